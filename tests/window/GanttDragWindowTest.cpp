@@ -1,5 +1,6 @@
-// The Gantt layout of a real document window on a virtual X display (run by run-under-xvfb.sh): a real drag of
-// a bar's finish handle changes the task's duration, and a real Ctrl+Z takes it back.
+// The Gantt layout of a real document window on a virtual X display under a window manager (run by
+// run-under-xvfb.sh with PLEXMORA_WM=openbox), reached with its key: a real drag of a bar's finish handle changes
+// the task's duration, and a real Ctrl+Z takes it back.
 #ifdef PLEXMORA_HAS_GTK
 
 #include "WindowTestSupport.h"
@@ -8,77 +9,39 @@
 #include "gantt/QXGanttTaskBarCell.h"
 #include "gantt/QXGanttView.h"
 #include "model/QXBranchNode.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "project/QXTaskNode.h"
-#include "shell/QXAppController.h"
 #include "window/QXGanttChartPane.h"
 #include "window/QXWindowController.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace platform;
 
 namespace {
 
-class GanttDragWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
-            GTEST_SKIP() << "runs under run-under-xvfb.sh";
-        auto backend = GtkBackend::make();
-        if (!backend)
-            GTEST_SKIP() << "no display";
-        gtk = backend.get();
-        Application::shared().setBackend(std::move(backend));
-    }
-    void TearDown() override {
-        for (auto& window : Application::shared().windows())
-            window->close();
-        RunLoop::main().runUntilIdle();
-        if (gtk)
-            Application::shared().setBackend(nullptr);
-    }
-    GtkBackend* gtk = nullptr;
-};
+class GanttDragWindowTest : public windowtest::DocumentWindowGtkTest {};
 
 } // namespace
 
 TEST_F(GanttDragWindowTest, DraggingABarsEndChangesTheDurationAndCtrlZTakesItBack) {
     testsupport::TemporaryFolder folder;
-    const std::string path = folder.file("project.zvd");
-    std::filesystem::copy_file("examples/project.zvd", path);
-    QXAppController::initialize();
-    auto& app = QXAppController::sharedController();
-    Application::shared().setMainMenu(app.editorMainMenu());
-    app.openFiles({path});
-
-    QXWindowController* controller = nullptr;
-    ASSERT_TRUE(gtk->runUntil(
-        [&] {
-            for (auto& window : Application::shared().windows())
-                if (auto* found = dynamic_cast<QXWindowController*>(window->windowController()))
-                    controller = found;
-            return controller && controller->layoutContext();
-        },
-        10));
+    auto* controller = open(folder.path().string(), "examples/project.zvd");
+    ASSERT_TRUE(controller);
     auto window = controller->window();
-    window->makeKeyAndOrderFront();
-    controller->setDocumentLayout(QXLayoutGantt);
+    // The layout's key, typed in the map, shows the chart.
+    ASSERT_TRUE(uitest::waitUntilKeysReach(*gtk, *window));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+alt+8"));
     QXGanttChartPane* pane = nullptr;
     ASSERT_TRUE(gtk->runUntil(
         [&] {
             pane = dynamic_cast<QXGanttChartPane*>(controller->ganttMapView().get());
-            return pane && pane->window() == window.get() && pane->ganttView().isReloaded() &&
-                   gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value();
+            return pane && pane->window() == window.get() && pane->ganttView().isReloaded();
         },
         10))
-        << "the Gantt layout did not show its chart";
+        << "Ctrl+Alt+8 did not show the Gantt chart";
     QXGanttView& chart = pane->ganttView();
 
     // The first standard task, scrolled into view.
@@ -110,9 +73,9 @@ TEST_F(GanttDragWindowTest, DraggingABarsEndChangesTheDurationAndCtrlZTakesItBac
     ASSERT_TRUE(gtk->runUntil([&] { return task->durationSeconds() > before; }, 10))
         << "the drag did not change the duration";
 
-    // Ctrl+Z in the document window takes the duration back.
-    window->makeKeyAndOrderFront();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10)) << "the window did not get the keys";
+    // Ctrl+Z in the document window takes the duration back: the keys are still the window's after the drag.
+    ASSERT_TRUE(windowtest::waitUntilKeysReach(*gtk, *window, *controller->qxDocument()))
+        << "the window did not keep the keys, or the drag left no closed undo step";
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return task->durationSeconds() == before; }, 10)) << "Ctrl+Z did not undo";
 }

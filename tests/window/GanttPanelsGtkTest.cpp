@@ -1,6 +1,7 @@
-// The task information sheet and the chart's task menu in a real document window on a virtual X display (run
-// by run-under-xvfb.sh): a double click on a bar opens the sheet, a duration typed with real keys reaches the
-// saved file, and a right click on a bar offers the task menu, whose first entry opens the sheet.
+// The task information sheet and the chart's task menu in a real document window on a virtual X display under a
+// window manager (run by run-under-xvfb.sh with PLEXMORA_WM=openbox), the chart shown from the menu bar: a double
+// click on a bar opens the sheet, a duration typed with real keys reaches the saved file, and a right click on a bar
+// offers the task menu, whose first entry opens the sheet.
 #ifdef PLEXMORA_HAS_GTK
 
 #include "WindowTestSupport.h"
@@ -11,21 +12,17 @@
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Error.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "project/QXProjectNode.h"
 #include "project/QXTaskNode.h"
-#include "shell/QXAppController.h"
 #include "window/QXGanttChartPane.h"
 #include "window/QXWindowController.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -66,52 +63,34 @@ Button* buttonTitled(Window& sheet, const std::string& title) {
     return nullptr;
 }
 
-class GanttPanelsGtkTest : public ::testing::Test {
+class GanttPanelsGtkTest : public windowtest::DocumentWindowGtkTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
-            GTEST_SKIP() << "runs under run-under-xvfb.sh";
-        auto backend = GtkBackend::make();
-        if (!backend)
-            GTEST_SKIP() << "no display";
-        gtk = backend.get();
-        Application::shared().setBackend(std::move(backend));
-    }
-    void TearDown() override {
-        for (auto& window : Application::shared().windows())
-            window->close();
-        RunLoop::main().runUntilIdle();
-        if (gtk)
-            Application::shared().setBackend(nullptr);
-    }
-
-    // Opens the example project in the Gantt layout; the chart shows its first standard task's bar.
+    // Opens the example project and shows its Gantt layout from the menu bar (View > Layout > Gantt); the chart
+    // shows its first standard task's bar.
     void openProject() {
-        std::filesystem::copy_file("examples/project.zvd", path);
-        QXAppController::initialize();
-        auto& app = QXAppController::sharedController();
-        Application::shared().setMainMenu(app.editorMainMenu());
-        app.openFiles({path});
-        ASSERT_TRUE(gtk->runUntil(
-            [&] {
-                for (auto& window : Application::shared().windows())
-                    if (auto* found = dynamic_cast<QXWindowController*>(window->windowController()))
-                        controller = found;
-                return controller && controller->layoutContext();
-            },
-            10));
+        controller = open(folder.path().string(), "examples/project.zvd");
+        ASSERT_TRUE(controller);
         window = controller->window();
-        window->makeKeyAndOrderFront();
-        controller->setDocumentLayout(QXLayoutGantt);
+        for (const char* entry : {"View", "Layout", "Gantt"})
+            ASSERT_TRUE(chooseOpenMenuEntry(*window, entry)) << "no \"" << entry << "\" in the menu bar's menus";
         QXGanttChartPane* pane = nullptr;
         ASSERT_TRUE(gtk->runUntil(
             [&] {
                 pane = dynamic_cast<QXGanttChartPane*>(controller->ganttMapView().get());
-                return pane && pane->window() == window.get() && pane->ganttView().isReloaded() &&
-                       gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value();
+                return pane && pane->window() == window.get() && pane->ganttView().isReloaded();
             },
             10))
-            << "the Gantt layout did not show its chart";
+            << "View > Layout > Gantt did not show the chart";
+        // The menu gives the keys back to the window, to the layout's task outline or its chart.
+        ASSERT_TRUE(gtk->runUntil(
+            [&] {
+                auto* focused = dynamic_cast<View*>(window->firstResponder());
+                auto outline = controller->ganttOutlineMapView();
+                return focused && (focused->isDescendantOf(pane) || focused->isDescendantOf(outline.get())) &&
+                       window->isKeyWindow() && gtk->hasInputFocus(*window);
+            },
+            10))
+            << "after the menu the keyboard is not in the Gantt layout";
         chart = &pane->ganttView();
         for (int64_t r = 0; r < chart->numberOfRows() && row < 0; ++r)
             if (auto* cell = chart->cellAtRow(r);
@@ -131,20 +110,11 @@ protected:
         return point.value_or(Point{});
     }
 
-    // Presses the view's middle with the real mouse.
-    void clickOn(View& view) {
-        const Rect frame = view.convertRectToView(view.bounds(), nullptr);
-        auto point = gtk->screenPointOfWindowPoint(*view.window(), {frame.midX(), frame.midY()});
-        ASSERT_TRUE(point);
-        char arguments[120];
-        std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d sleep 0.2 mousedown 1 sleep 0.15 mouseup 1",
-                      int(point->x), int(point->y));
-        ASSERT_TRUE(testsupport::xdotool(arguments));
-    }
+    // Clicks the view's middle with the real pointer.
+    bool clickOn(View& view) { return clickInView(view, {view.bounds().midX(), view.bounds().midY()}); }
 
     testsupport::TemporaryFolder folder;
     std::string path = folder.file("project.zvd");
-    GtkBackend* gtk = nullptr;
     QXWindowController* controller = nullptr;
     std::shared_ptr<Window> window;
     QXGanttView* chart = nullptr;
@@ -171,7 +141,7 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     // Three days typed into the duration field with real keys.
     TextField* duration = fieldLabelled(sheet, "Duration");
     ASSERT_TRUE(duration);
-    clickOn(*duration);
+    ASSERT_TRUE(clickOn(*duration));
     ASSERT_TRUE(gtk->runUntil([&] { return duration->currentEditor() != nullptr; }, 5));
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
     ASSERT_TRUE(testsupport::xdotool("type --delay 60 3d"));
@@ -183,11 +153,10 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     // Done ends the sheet; Ctrl+S saves the document in place.
     Button* done = buttonTitled(sheet, "Done");
     ASSERT_TRUE(done);
-    clickOn(*done);
+    ASSERT_TRUE(clickOn(*done));
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Done left the sheet open";
     const auto before = std::filesystem::last_write_time(path);
-    window->makeKeyAndOrderFront();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10)) << "the window did not get the keys";
+    ASSERT_TRUE(uitest::waitUntilKeysReach(*gtk, *window)) << "the window did not get the keys back from the sheet";
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+s"));
     ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != before; }, 10))
         << "Ctrl+S did not save";
@@ -210,7 +179,15 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
 TEST_F(GanttPanelsGtkTest, RightClickOnABarOffersTheTaskMenu) {
     openProject();
     ASSERT_FALSE(HasFatalFailure());
-    controller->setSelection(nullptr);
+    // The bar's branch is not selected yet, so the selection after the click is the click's.
+    const auto selectedTitles = [&] {
+        std::vector<std::string> titles;
+        if (auto selection = controller->selection())
+            for (const auto& branch : selection->allBranches())
+                titles.push_back(branch->title());
+        return titles;
+    };
+    ASSERT_NE(selectedTitles(), std::vector<std::string>{title});
     const Point bar = barOnScreen();
     // Its first entry, "Task Info...", clicked once the menu is up.
     windowtest::MenuEntryClick taskInfo(*gtk, *window, "Task Info...");
@@ -220,10 +197,7 @@ TEST_F(GanttPanelsGtkTest, RightClickOnABarOffersTheTaskMenu) {
     ASSERT_TRUE(gtk->runUntil([&] { return taskInfo.clicked() && window->attachedSheet() != nullptr; }, 30))
         << "the task menu's first entry did not open the task sheet";
     // The click selected the bar's branch, which the sheet shows.
-    auto selection = controller->selection();
-    ASSERT_TRUE(selection);
-    ASSERT_EQ(selection->allBranches().size(), 1u);
-    EXPECT_EQ(selection->allBranches()[0]->title(), title);
+    EXPECT_EQ(selectedTitles(), std::vector<std::string>{title});
     Window& sheet = *window->attachedSheet();
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, sheet));
     TextField* titleField = fieldLabelled(sheet, "Title");
@@ -231,8 +205,8 @@ TEST_F(GanttPanelsGtkTest, RightClickOnABarOffersTheTaskMenu) {
     EXPECT_EQ(titleField->stringValue(), title);
     Button* done = buttonTitled(sheet, "Done");
     ASSERT_TRUE(done);
-    done->performClick();
-    EXPECT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10));
+    ASSERT_TRUE(clickOn(*done));
+    EXPECT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Done left the sheet open";
 }
 
 #endif
