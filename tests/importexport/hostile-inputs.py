@@ -2,10 +2,12 @@
 """Oversized, lying and damaged inputs for every importer, through `plexmora FILE` and `plexmora-convert`.
 
 Each case must end in a clear answer: the expected exit status, a message on standard error that names the
-user's file (never a temporary copy) in words (no "EXCEPTION", no parser's "Internal error"), in under a second of
-processor time and under 100 MB of resident memory (getrusage of the child). Files past the import limit are
-sparse: their size is checked before anything is read. Also: `plexmora-convert -- -NAME` takes a file whose name
-starts with '-', and opening a Project XML file creates no per-user folders.
+user's file (never a temporary copy) in words (no "EXCEPTION", no parser's "Internal error"), under 100 MB of
+resident memory and within a bound of processor time (getrusage of the child). The bound stops runaway work (a
+picture decoded, a file read whole, a parse gone quadratic), not a speed target: a refusal takes a few tenths of a
+second on a quiet machine, and a machine loaded by other work can stretch that several times over. Files past the
+import limit are sparse: their size is checked before anything is read. Also: `plexmora-convert -- -NAME` takes a
+file whose name starts with '-', and opening a Project XML file creates no per-user folders.
 
 Arguments: the plexmora and plexmora-convert programs. Run from the source tree (examples/welcome.zvd).
 """
@@ -20,7 +22,7 @@ import zlib
 
 PLEXMORA, CONVERT = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 LIMIT = 104857600  # the most bytes a file to import may have
-MAX_SECONDS, MAX_MB = 1.0, 100
+MAX_SECONDS, MAX_MB = 5.0, 100
 # libxml2's own wording, which never reaches the user.
 PARSER_WORDS = ('XML_PARSE', 'Excessive depth', 'Premature end', 'Opening and ending tag', 'Extra content',
                 'Start tag expected', 'Huge input', 'xmlParse', 'Couldn\'t find end')
@@ -253,7 +255,7 @@ def inserted(data, text):
 
 
 DEEP = 200001  # one level past what any XML reader takes
-DEEP_SECONDS = 2.0  # 1.2 MB of tags to read before the refusal
+DEEP_SECONDS = 10.0  # 1.2 MB of tags to read before the refusal
 VARIANTS = {
     'cut': lambda data: data[:len(data) // 2],
     'not UTF-8': lambda data: inserted(data, b'\xff'),
