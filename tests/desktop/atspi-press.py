@@ -8,6 +8,10 @@
 #   atspi-press.py gone APP WINDOW NAME    waits up to 20 s until no element named NAME shows in that window
 #   atspi-press.py match APP WINDOW REGEX  waits up to 20 s for an element whose name matches the regular expression whole
 #   atspi-press.py typing APP WINDOW       waits up to 20 s until a text field of that window has the keyboard focus
+#   atspi-press.py focused APP WINDOW NAME [ROLE]  waits up to 20 s until the element named NAME has the keyboard focus
+#   atspi-press.py listed APP WINDOW NAME  waits up to 20 s until a list shows an item named NAME (or holding a label of
+#                                          that name) and one of the list's items has the keyboard focus: an open
+#                                          pop-up's list takes the keys
 #   atspi-press.py selected APP WINDOW NAME  waits up to 20 s until the element named NAME is selected; with the
 #                                          NAME "Root branch", the element so described (a map's root branch)
 #   atspi-press.py menu APP WINDOW NAME    waits up to 20 s for the menu item NAME of an open menu, then presses Down
@@ -84,6 +88,34 @@ def main():
         until(typing, lambda: "no text field has the keyboard in a window titled %r (fields and their states: %r)"
               % (title, fields()))
         print("typing into", repr(title))
+    elif command == "focused":
+        def focused():
+            found = named()
+            return any(states and Atspi.StateType.FOCUSED in states for states in reader.states(found))
+        until(focused, "%r has not the keyboard in a window titled %r" % (name, title))
+        print("focused:", repr(name), "in", repr(title))
+    elif command == "listed":
+        def listed():
+            elements = reader.window_elements(title)
+            by_path = {e["path"]: e for e in elements}
+            for element in elements:
+                if element["name"] != name:
+                    continue
+                # The item holding the label (a row may hold it in a box of its own).
+                item = element
+                for _ in range(3):
+                    if item is None or item["role"] == Atspi.Role.LIST_ITEM:
+                        break
+                    item = by_path.get(item["parent"])
+                shown_in = by_path.get(item["parent"]) if item and item["role"] == Atspi.Role.LIST_ITEM else None
+                if shown_in is None:
+                    continue
+                items = [by_path[child] for child in shown_in["children"] if child in by_path]
+                if any(states and Atspi.StateType.FOCUSED in states for states in reader.states(items)):
+                    return True
+            return False
+        until(listed, "no list with %r has the keyboard in a window titled %r" % (name, title))
+        print("listed:", repr(name), "in", repr(title))
     elif command == "selected":
         def selected():
             found = named() if name != "Root branch" else [

@@ -3,6 +3,7 @@
 # document from a template, Ctrl+, shows the preferences, and with the chooser at start turned off the next
 # start shows the Open dialog instead.
 program=$1
+shot=$2
 . "$(dirname "$0")/session-support.sh"
 session_begin
 
@@ -11,9 +12,11 @@ session_begin
 app=$!
 chooser=$(window_named "New Document") || fail "no template chooser after the start"
 echo "chooser $chooser is titled $(xdotool getwindowname "$chooser")"
-sleep 1
-# Return chooses the selected template (the blank map): a new untitled document opens.
-xdotool key --window "$chooser" Return
+# Return chooses the selected template (the blank map) once the chooser has the keyboard and shows its templates:
+# a new untitled document opens.
+focus "$chooser"
+steady "$chooser" || fail "the chooser kept changing"
+xdotool key Return
 document=$(window_named "Untitled") || fail "the template did not open a document"
 echo "document window: $(xdotool getwindowname "$document")"
 gone "New Document" || fail "the chooser stayed on screen"

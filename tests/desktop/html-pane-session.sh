@@ -3,6 +3,7 @@
 # web view. The program shows a map without loading WebKit; File > Export > HTML... from the menu bar opens the sheet
 # on the site pane, whose web preview loads the program's web view module and WebKit with it.
 program=$1
+shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
 need_atspi
@@ -16,7 +17,9 @@ cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 app=$!
 win=$(window_named "welcome.zvd") || fail "no window"
 focus "$win"
-sleep 2
+# The map is on the screen and the window has stopped repainting: the window is up and idle.
+root_at "$win" >/dev/null || fail "the map did not show"
+steady "$win" || fail "the map's window kept changing"
 webkit && fail "the map's window loaded WebKit"
 echo "a map's window runs without WebKit"
 

@@ -250,9 +250,12 @@ pick_extensions() {
     # The Filter pop-up shows the stored kind; the user opens it and picks Extensions.
     set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Open "Filter:") || fail "no Filter: in the chooser"
     xdotool mousemove --window "$chooser" $(($1 + $3 + 40)) $(($2 + $4 / 2)) click 1
-    sleep 0.5
+    /usr/bin/python3 "$here/atspi-press.py" listed plexmora Open Extensions >/dev/null ||
+        fail "the Filter pop-up did not open its list with the keyboard"
     xdotool key End Return
-    sleep 0.5
+    # The list closes and the pop-up shows the kind picked.
+    /usr/bin/python3 "$here/atspi-press.py" gone plexmora Open Images >/dev/null || fail "the Filter pop-up's list stayed open"
+    shows Open Extensions
     # The extensions field (a text field, beside the label and the pop-up of the same name).
     set -- $(/usr/bin/python3 - <<'EOF_PY'
 import gi
@@ -271,7 +274,8 @@ print(extents.x, extents.y, extents.width, extents.height)
 EOF_PY
     ) || fail "no extensions field in the chooser"
     xdotool mousemove --window "$chooser" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
-    sleep 0.3
+    /usr/bin/python3 "$here/atspi-press.py" focused plexmora Open "Extensions:" text >/dev/null ||
+        fail "the click did not give the extensions field the keyboard"
     xdotool key ctrl+a
     xdotool type --delay 20 "*.png *.txt"
     set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Open "Include sub-folders") || fail "no sub-folders box"

@@ -19,8 +19,9 @@ cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 app=$!
 win=$(window_named "welcome.zvd") || fail "no window"
 xdotool windowactivate --sync "$win" 2>/dev/null
-/usr/bin/python3 "$here/atspi-map.py" press plexmora "Root branch" || fail "the root branch could not be selected"
-sleep 1
+# The root selected: the window shows the Branch tab and stops repainting before its rows are read.
+select_root() { /usr/bin/python3 "$here/atspi-map.py" press plexmora "Root branch" || fail "the root branch could not be selected"; }
+repainted "$win" select_root || fail "the window did not settle after the root was selected"
 
 # "NAME|ROLE X Y WIDTH HEIGHT" of the Branch tab's rows, top down: the first element of each role under each name.
 /usr/bin/python3 - >"$work/rows" <<'PY' || fail "the Branch tab's rows are not in the accessible tree"
@@ -55,14 +56,17 @@ def rows():
     return found
 
 
+# All the rows, at the same places at two reads in a row: the tab is laid out.
 deadline = time.time() + 20
+last = None
 while True:
     try:
         found = rows()
     except GLib.GError:
         found = {}
-    if all(any(name == n for n, _ in found) for name in ROWS) and ("Begin", "text") in found:
+    if all(any(name == n for n, _ in found) for name in ROWS) and ("Begin", "text") in found and found == last:
         break
+    last = found
     if time.time() > deadline:
         sys.exit("missing rows: %s" % [name for name in ROWS if not any(name == n for n, _ in found)])
     time.sleep(0.3)
