@@ -1,6 +1,6 @@
-// The share sheet in a real GTK window on a virtual X display (run by run-under-xvfb.sh): the File menu's Share item
-// opens it over the document window, and a real click on its Share button hands the document to xdg-email (a stub
-// on PATH that records its arguments).
+// The share sheet in a real GTK window on a virtual X display under a window manager (run by run-under-xvfb.sh with
+// PLEXMORA_WM=openbox): File > Share > Send by E-mail... from the menu bar opens it over the document window, and a
+// real click on its Share button hands the document to xdg-email (a stub on PATH that records its arguments).
 #ifdef PLEXMORA_HAS_GTK
 
 #include "WindowTestSupport.h"
@@ -8,11 +8,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/PopUpButton.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/MenuDelegate.h"
-#include "platform/ui/MenuItem.h"
 #include "platform/ui/gtk/GtkBackend.h"
-#include "shell/QXMainMenu.h"
 #include "window/QXShareManager.h"
 #include "window/QXShareViewController.h"
 
@@ -29,20 +25,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The service's item under File > Share, once the menu is validated as it is before it shows (validation puts the
-// window's share menu there).
-std::shared_ptr<MenuItem> shareItem(Menu& main, const std::string& service) {
-    Application::shared().updateMenu(main);
-    auto share = itemWithTagInSubmenus(main, QXShareManager::ShareMenuItemTag);
-    if (!share || !share->submenu())
-        return nullptr;
-    for (int64_t k = 0; k < share->submenu()->numberOfItems(); ++k)
-        if (share->submenu()->itemAtIndex(k)->representedObject().stringValue() == service)
-            return share->submenu()->itemAtIndex(k);
-    return nullptr;
-}
-
-class ShareSheetGtkTest : public windowtest::GtkWindowTest {};
+class ShareSheetGtkTest : public windowtest::DocumentWindowGtkTest {
+protected:
+    // File > Share > Send by E-mail... from the menu bar with the pointer; whether its sheet came over the window.
+    bool shareByMail(Window& window) {
+        for (const char* entry : {"File", "Share", "Send by E-mail..."})
+            if (!chooseOpenMenuEntry(window, entry))
+                return false;
+        return gtk->runUntil([&] { return window.attachedSheet() != nullptr; }, 10);
+    }
+};
 
 TEST_F(ShareSheetGtkTest, TheShareItemOpensTheSheetAndItsButtonHandsTheFileOver) {
     testsupport::TemporaryFolder folder;
@@ -54,20 +46,12 @@ TEST_F(ShareSheetGtkTest, TheShareItemOpensTheSheetAndItsButtonHandsTheFileOver)
     fs::permissions(stub, fs::perms::owner_all);
     testsupport::ScopedEnvironment path("PATH", folder.file("bin") + ":" + std::getenv("PATH"));
 
-    auto menu = QXMainMenu::makeEditorMenu();
-    Application::shared().setMainMenu(menu);
-    windowtest::OpenWindow open;
-    ASSERT_TRUE(open.controller);
-    auto window = open.controller->window();
-    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
+    auto* controller = open(folder.path().string(), "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
 
-    // The item as the menu bar sends it: validated, then its action.
-    auto item = shareItem(*menu, QXShareManager::MailService);
-    ASSERT_TRUE(item);
-    ASSERT_TRUE(Application::shared().validateMenuItem(*item));
-    Application::shared().sendAction(item->action(), item->target().get(), item.get());
-    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 5));
-    auto& share = open.controller->shareManager();
+    ASSERT_TRUE(shareByMail(*window)) << "File > Share > Send by E-mail... opened no sheet";
+    auto& share = controller->shareManager();
     auto* sheet = share.settingsSheet();
     ASSERT_TRUE(sheet && share.settingsController());
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *sheet));
@@ -111,13 +95,10 @@ TEST_F(ShareSheetGtkTest, EachDocumentAndPictureFormIsChosenInTheSheet) {
     fs::permissions(stub, fs::perms::owner_all);
     testsupport::ScopedEnvironment path("PATH", folder.file("bin") + ":" + std::getenv("PATH"));
 
-    auto menu = QXMainMenu::makeEditorMenu();
-    Application::shared().setMainMenu(menu);
-    windowtest::OpenWindow open;
-    ASSERT_TRUE(open.controller);
-    auto window = open.controller->window();
-    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
-    auto& share = open.controller->shareManager();
+    auto* controller = open(folder.path().string(), "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    auto& share = controller->shareManager();
     auto click = [&](Window& sheet, View& view) {
         const Rect inWindow = view.convertRectToView(view.bounds(), nullptr);
         auto at = gtk->screenPointOfWindowPoint(sheet, {inWindow.midX(), inWindow.midY()});
@@ -141,10 +122,7 @@ TEST_F(ShareSheetGtkTest, EachDocumentAndPictureFormIsChosenInTheSheet) {
     for (int64_t round = 0; round < 4; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         fs::remove(folder.file("arguments"));
-        auto item = shareItem(*menu, QXShareManager::MailService);
-        ASSERT_TRUE(item && Application::shared().validateMenuItem(*item));
-        Application::shared().sendAction(item->action(), item->target().get(), item.get());
-        ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 5));
+        ASSERT_TRUE(shareByMail(*window)) << "File > Share > Send by E-mail... opened no sheet";
         auto* sheet = share.settingsSheet();
         auto* settings = share.settingsController();
         ASSERT_TRUE(sheet && settings);
