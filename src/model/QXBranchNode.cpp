@@ -251,25 +251,32 @@ bool QXBranchNode::readOwnFromXMLElement(QXNode* parent, const platform::XMLElem
     m_level = parent && parent->isBranch() ? levelBelow(static_cast<QXBranchNode*>(parent)->m_level) : 0;
     if (!QXNode::readFromXMLElement(parent, element, error))
         return false;
-    // The children read below, found in one pass over them, each list in document order.
-    std::vector<platform::XMLElement> titles, pictures, comments, tasks, resources, notes, connections, references,
-        branches, icons;
-    const std::pair<std::string_view, std::vector<platform::XMLElement>*> byName[] = {
-        {"branch", &branches}, {"title", &titles},          {"note", &notes},       {"icon", &icons},
-        {"task", &tasks},      {"taskresource", &resources}, {"comment", &comments}, {"picture", &pictures},
-        {"connection", &connections}, {"reference", &references}};
-    for (auto& child : element.childElements()) {
-        const std::string name = child.name();
-        for (const auto& [wanted, list] : byName)
-            if (name == wanted) {
-                list->push_back(std::move(child));
+    // The children read below, each of a kind known here, found in one pass over them; each kind is read in
+    // document order.
+    enum Kind : uint8_t { Branch, Title, Note, Icon, Task, Resource, Comment, Picture, Connection, Reference, Other };
+    constexpr std::string_view KindNames[] = {"branch",       "title",   "note",    "icon",       "task",
+                                              "taskresource", "comment", "picture", "connection", "reference"};
+    std::vector<platform::XMLElement> children = element.childElements();
+    constexpr size_t InlineKinds = 32;
+    Kind inlineKinds[InlineKinds];
+    std::vector<Kind> moreKinds(children.size() > InlineKinds ? children.size() : 0);
+    Kind* const kinds = moreKinds.empty() ? inlineKinds : moreKinds.data();
+    for (size_t i = 0; i < children.size(); ++i) {
+        const std::string name = children[i].name();
+        kinds[i] = Other;
+        for (uint8_t kind = 0; kind < Other; ++kind)
+            if (name == KindNames[kind]) {
+                kinds[i] = static_cast<Kind>(kind);
                 break;
             }
     }
-    const auto last = [](const std::vector<platform::XMLElement>& list) {
-        return list.empty() ? platform::XMLElement() : list.back();
+    const auto last = [&](Kind kind) {
+        for (size_t i = children.size(); i-- > 0;)
+            if (kinds[i] == kind)
+                return children[i];
+        return platform::XMLElement();
     };
-    if (auto title = last(titles))
+    if (auto title = last(Title))
         m_title = title.stringValue();
     else
         m_title = element.attributeValue("title").value_or(std::string());
@@ -278,19 +285,19 @@ bool QXBranchNode::readOwnFromXMLElement(QXNode* parent, const platform::XMLElem
     m_endDate2 = readDate(element, "end2");
     m_includeInExport =
         parent && parent->isBranch() && m_level > 0 ? boolValueForAttributeValue(element, "export", true) : true;
-    if (auto picture = last(pictures)) {
+    if (auto picture = last(Picture)) {
         m_picture = QXPictureNode::withParentXMLElement(this, picture, childError);
         if (!m_picture)
             return false;
     }
-    if (auto comment = last(comments)) {
+    if (auto comment = last(Comment)) {
         m_comment = QXCommentNode::withParentXMLElement(this, comment, childError);
         if (!m_comment)
             return false;
     }
     m_complete = integerAttributeInRange(element, "percentcomplete", 0, 100).value_or(0);
     m_priority = integerAttributeInRange(element, "priority", 0, 1000).value_or(500);
-    if (auto task = last(tasks)) {
+    if (auto task = last(Task)) {
         auto& glue = QXProjectGlue::installed();
         if (!glue.handlesTasks())
             m_taskElement = task.copy().asElement();
@@ -298,9 +305,11 @@ bool QXBranchNode::readOwnFromXMLElement(QXNode* parent, const platform::XMLElem
             return false;
     }
 
-    auto readList = [&](const std::vector<platform::XMLElement>& elements, auto read, auto& list) {
-        for (const auto& child : elements) {
-            auto node = read(this, child, childError);
+    auto readList = [&](Kind kind, auto read, auto& list) {
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (kinds[i] != kind)
+                continue;
+            auto node = read(this, children[i], childError);
             if (node)
                 list.push_back(node);
             else if (!childError->domain.empty())
@@ -308,22 +317,26 @@ bool QXBranchNode::readOwnFromXMLElement(QXNode* parent, const platform::XMLElem
         }
         return true;
     };
-    if (!readList(resources, &QXReferenceNode::withParentXMLElement, m_resources) ||
-        !readList(notes, &QXCommentNode::withParentXMLElement, m_textnotes) ||
-        !readList(connections, &QXConnectionNode::withParentXMLElement, m_connections) ||
-        !readList(references, &QXReferenceNode::withParentXMLElement, m_attachments))
+    if (!readList(Resource, &QXReferenceNode::withParentXMLElement, m_resources) ||
+        !readList(Note, &QXCommentNode::withParentXMLElement, m_textnotes) ||
+        !readList(Connection, &QXConnectionNode::withParentXMLElement, m_connections) ||
+        !readList(Reference, &QXReferenceNode::withParentXMLElement, m_attachments))
         return false;
-    m_branches.reserve(m_branches.size() + branches.size());
-    below.reserve(below.size() + branches.size());
-    for (auto& child : branches) {
+    const size_t branchCount = static_cast<size_t>(std::count(kinds, kinds + children.size(), Branch));
+    m_branches.reserve(m_branches.size() + branchCount);
+    below.reserve(below.size() + branchCount);
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (kinds[i] != Branch)
+            continue;
         m_branches.push_back(std::make_shared<QXBranchNode>());
-        below.emplace_back(m_branches.back(), this, std::move(child));
+        below.emplace_back(m_branches.back(), this, std::move(children[i]));
     }
 
     auto& services = documentNode() ? documentNode()->services() : QXDocumentNode::neutralServices();
-    for (const auto& icon : icons)
-        if (auto name = icon.attributeValue("name"))
-            m_icons.push_back(services.iconSynonymForName(*name).value_or(*name));
+    for (size_t i = 0; i < children.size(); ++i)
+        if (kinds[i] == Icon)
+            if (auto name = children[i].attributeValue("name"))
+                m_icons.push_back(services.iconSynonymForName(*name).value_or(*name));
     observeParts(true);
     return true;
 }
@@ -931,6 +944,11 @@ void QXBranchNode::attachToDocumentNode(QXDocumentNode* document) {
     // The subtree is attached from a work list, without recursion: branches may nest deeply.
     if (!document) {
         QXNode::attachToDocumentNode(document);
+        return;
+    }
+    // A branch being read has no subbranches yet.
+    if (m_branches.empty()) {
+        attachOwnPartsToDocumentNode(document);
         return;
     }
     std::vector<QXBranchNode*> pending{this};

@@ -260,6 +260,24 @@ public:
     regex_t regex;
 };
 
+// Inflates a deflated entry whole into `output` (its declared size) and checks it against its CRC-32. One decompressor
+// per thread: libdeflate inflates a whole entry about twice as fast as zlib's stream but tells no more than that the
+// data is wrong.
+bool inflateWholeInto(const HSZipArchiveItem& item, uint8_t* output) {
+    struct Decompressor {
+        libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+        ~Decompressor() { libdeflate_free_decompressor(decompressor); }
+    };
+    thread_local Decompressor inflater;
+    const SZipFileDataDescriptor& sizes = item.fileHeader()->DataDescriptor;
+    const size_t size = sizes.UncompressedSize;
+    size_t made = 0;
+    return inflater.decompressor && size != 0 &&
+           libdeflate_deflate_decompress(inflater.decompressor, item.data().bytes(), item.data().length(), output, size,
+                                         &made) == LIBDEFLATE_SUCCESS &&
+           made == size && libdeflate_crc32(0, output, size) == sizes.CRC32;
+}
+
 } // namespace
 
 std::shared_ptr<HSZipArchive> HSZipArchive::withFilePath(const std::string& path) {
@@ -447,9 +465,28 @@ void HSZipArchive::checkCentralDirectory() {
 std::vector<std::string> HSZipArchive::damagedItems() const {
     settle();
     std::vector<std::string> problems;
+    m_verified.reserve(m_archiveItems.size());
+    // Entries that inflate cleanly are inflated into one buffer, kept from one to the next; the others go the way of
+    // dataByPath, which tells what is wrong.
+    std::unique_ptr<uint8_t[]> scratch;
+    size_t scratchSize = 0;
     for (const auto& item : m_archiveItems) {
         if (isFolderName(item->name()) || m_verified.contains(item.get()))
             continue;
+        const SZipFileDataDescriptor& sizes = item->fileHeader()->DataDescriptor;
+        if (item->fileHeader()->CompressionMethod == 8 && sizes.UncompressedSize > 0 &&
+            sizes.UncompressedSize <= kMaximumInflatedSize &&
+            sizes.UncompressedSize <= kMaximumDeflateRatio * sizes.CompressedSize) {
+            if (scratchSize < sizes.UncompressedSize) {
+                scratch.reset();
+                scratchSize = sizes.UncompressedSize;
+                scratch = std::make_unique_for_overwrite<uint8_t[]>(scratchSize);
+            }
+            if (inflateWholeInto(*item, scratch.get())) {
+                m_verified.insert(item.get());
+                continue;
+            }
+        }
         m_lastProblem.clear();
         if (!decompress(*item))
             problems.push_back("The entry \"" + item->name() + "\" is damaged (" + m_lastProblem + ").");
@@ -542,24 +579,12 @@ std::optional<std::vector<Data>> HSZipArchive::textPartsByPath(const std::string
 }
 
 std::unique_ptr<uint8_t[]> HSZipArchive::inflatedWhole(const HSZipArchiveItem& item) const {
-    // One decompressor per thread. libdeflate inflates a whole entry about twice as fast as zlib's stream but
-    // tells no more than that the data is wrong: what it refuses goes to zlib, which says how.
-    struct Decompressor {
-        libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-        ~Decompressor() { libdeflate_free_decompressor(decompressor); }
-    };
-    thread_local Decompressor inflater;
-    const SZipFileDataDescriptor& sizes = item.fileHeader()->DataDescriptor;
-    const size_t size = sizes.UncompressedSize;
-    if (!inflater.decompressor || size == 0)
+    // What is refused here goes to zlib, which says how the data is wrong.
+    const size_t size = item.fileHeader()->DataDescriptor.UncompressedSize;
+    if (size == 0)
         return nullptr;
     auto output = std::make_unique_for_overwrite<uint8_t[]>(size);
-    size_t made = 0;
-    if (libdeflate_deflate_decompress(inflater.decompressor, item.data().bytes(), item.data().length(), output.get(),
-                                      size, &made) != LIBDEFLATE_SUCCESS ||
-        made != size || libdeflate_crc32(0, output.get(), size) != sizes.CRC32)
-        return nullptr;
-    return output;
+    return inflateWholeInto(item, output.get()) ? std::move(output) : nullptr;
 }
 
 std::optional<Data> HSZipArchive::inflateData(const HSZipArchiveItem& item) const {

@@ -173,6 +173,11 @@ bool boolValueForAttributeValue(const XMLElement& element, const std::string& na
     auto text = nonEmptyValue(element, name);
     if (!text)
         return value;
+    // The forms the writers produce.
+    if (*text == "1")
+        return true;
+    if (*text == "0")
+        return false;
     std::string lower = *text;
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -142,6 +142,49 @@ TEST(XMLNode, TreesMovedOutOfAParsedDocumentOwnTheirStrings) {
     EXPECT_EQ(e.XMLString(), "<renamed k=\"changed\">\n  <t>z</t>\n</renamed>");
 }
 
+// The text of elements and attributes is the same whether the document is parsed whole or handed over a child at a
+// time (which keeps short texts inside their nodes).
+TEST(XMLNode, TextsReadTheSameParsedWholeOrHandedOver) {
+    const struct {
+        const char* element;
+        const char* text;
+        const char* attribute;
+    } cases[] = {
+        {"<e/>", "", nullptr},
+        {"<e a=\"\"/>", "", ""},
+        {"<e a=\"1\">x</e>", "x", "1"},
+        {"<e a=\"preserve\">A longer title than sixteen bytes</e>", "A longer title than sixteen bytes", "preserve"},
+        {"<e a=\"a&amp;b &#x41;\">&lt;tag&gt; &amp; more</e>", "<tag> & more", "a&b A"},
+        {"<e><![CDATA[<raw>]]></e>", "<raw>", nullptr},
+        {"<e>one<![CDATA[two]]>three</e>", "onetwothree", nullptr},
+        {"<e>a<i>b<j>c</j></i>d<!--not text--></e>", "abcd", nullptr},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.element);
+        const std::string text = std::string("<r>") + test.element + "</r>";
+        XMLDocument whole = XMLDocument::withXMLString(text);
+        ASSERT_TRUE(whole);
+        std::vector<XMLElement> kept;
+        XMLDocument streamed = XMLDocument::withData(platform::Data(text), platform::XMLNodeOptionsNone, nullptr,
+                                                     [&](const XMLElement& child) {
+                                                         kept.push_back(child);
+                                                         return true;
+                                                     });
+        ASSERT_TRUE(streamed);
+        ASSERT_EQ(kept.size(), 1u);
+        // The child handed over lives on in another document once its own has gone.
+        streamed = XMLDocument();
+        XMLDocument target = XMLDocument::withXMLString("<target/>");
+        target.rootElement().addChild(kept.front());
+        for (const XMLElement& element : {whole.rootElement().childElements().front(), kept.front()}) {
+            EXPECT_EQ(element.stringValue(), test.text);
+            EXPECT_EQ(element.attributeValue("a"), test.attribute ? std::optional<std::string>(test.attribute)
+                                                                  : std::nullopt);
+        }
+        EXPECT_EQ(kept.front().XMLString(), whole.rootElement().childElements().front().XMLString());
+    }
+}
+
 TEST(XMLNode, MovedTreesKeepTheirNamespaces) {
     XMLDocument source = XMLDocument::withXMLString(
         "<a xmlns:p=\"urn:p\" xml:lang=\"en\"><p:b xml:space=\"preserve\" p:k=\"v\"><p:c/></p:b></a>");

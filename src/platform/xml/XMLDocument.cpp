@@ -217,6 +217,9 @@ XMLDocument XMLDocument::parse(void* inputContext, size_t length, const std::str
         state.childRead = childRead;
         state.depth = std::max<size_t>(depth, 1);
         parser->sax->endElementNs = handingEndElement;
+        // Short texts (attribute values most of all) are kept inside their node instead of a block of their own:
+        // a large text read this way is mostly elements with a few short attributes.
+        flags |= XML_PARSE_COMPACT;
         xmlParserInputBufferPtr buffer =
             xmlParserInputBufferCreateIO(readParseInput, nullptr, &input, XML_CHAR_ENCODING_NONE);
         xmlParserInputPtr stream = buffer ? xmlNewIOInputStream(parser.get(), buffer, XML_CHAR_ENCODING_NONE) : nullptr;

@@ -90,7 +90,7 @@ std::optional<std::string> XMLElement::attributeValue(const std::string& name) c
     xmlAttrPtr attr = findAttribute(m_ref->node, name);
     if (!attr)
         return std::nullopt;
-    return detail::takeString(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attr)));
+    return detail::contentString(reinterpret_cast<xmlNodePtr>(attr));
 }
 
 bool XMLElement::addAttribute(const std::string& name, const std::string& value, const std::string& URI) {

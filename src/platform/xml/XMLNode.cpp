@@ -134,7 +134,7 @@ std::string XMLNode::URI() const {
 
 std::string XMLNode::stringValue() const {
     xmlNodePtr node = xmlNode();
-    return node ? detail::takeString(xmlNodeGetContent(node)) : std::string();
+    return node ? detail::contentString(node) : std::string();
 }
 
 void XMLNode::setStringValue(const std::string& text) {

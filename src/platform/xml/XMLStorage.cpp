@@ -469,4 +469,17 @@ std::string takeString(xmlChar* text) {
     return result;
 }
 
+std::string contentString(xmlNodePtr node) {
+    // Most elements and attributes hold one text node or none: their text is read without libxml2's buffer.
+    if (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) {
+        xmlNodePtr child = node->children;
+        if (!child)
+            return {};
+        if (!child->next && (child->type == XML_TEXT_NODE ||
+                             (child->type == XML_CDATA_SECTION_NODE && node->type == XML_ELEMENT_NODE)))
+            return toString(child->content);
+    }
+    return takeString(xmlNodeGetContent(node));
+}
+
 } // namespace platform::detail

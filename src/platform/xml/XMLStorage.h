@@ -115,6 +115,8 @@ inline constexpr const char* XMLErrorDomain = "NSXMLParserErrorDomain";
 
 // The text of a string that libxml2 allocated, which is freed.
 std::string takeString(xmlChar* text);
+// The text of an element, attribute or other node, as xmlNodeGetContent gives it.
+std::string contentString(xmlNodePtr node);
 inline std::string toString(const xmlChar* text) {
     return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
