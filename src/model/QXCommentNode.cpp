@@ -258,9 +258,14 @@ std::string QXCommentNode::HTMLRepresentationName() const {
 }
 
 std::vector<std::string> QXCommentNode::packageEntryNames() const {
-    if (RTFRepresentationName().empty())
+    std::string body = RTFRepresentationName();
+    if (body.empty())
         return {};
-    return {RTFRepresentationName(), HTMLRepresentationName()};
+    std::vector<std::string> names;
+    names.reserve(2);
+    names.push_back(std::move(body));
+    names.push_back(HTMLRepresentationName());
+    return names;
 }
 
 std::optional<platform::Data> QXCommentNode::HTMLRepresentation() const {
