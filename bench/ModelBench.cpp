@@ -228,13 +228,24 @@ void BM_OpenDocument(benchmark::State& state) {
     state.counters["contents_MB"] = static_cast<double>(contentsLength) / (1024 * 1024);
 }
 
+// Both sides are run twice before the timed iterations: the first runs touch memory the process never had (the
+// output buffers, the compressor's tables, the archive), and on a virtual machine a page touched for the first
+// time can cost tens of microseconds; which side happened to touch it first would otherwise decide the ratio. The
+// timed iterations compare like with like, each writing into memory the process has had before: the page faults
+// of each side per iteration are given beside the times.
 void BM_SaveDocument(benchmark::State& state) {
     const auto& package = fixture();
     auto xml = platform::XMLDocument::withData(contentsOf(package));
     auto document = QXDocumentNode::withZipData(package, nullptr);
     double bare = 0, model = 0, bareCPU = 0, modelCPU = 0;
+    long bareFaults = 0, modelFaults = 0;
+    for (int warmUp = 0; warmUp < 2; ++warmUp) {
+        benchmark::DoNotOptimize(xml.XMLData());
+        benchmark::DoNotOptimize(document->zipData(nullptr));
+    }
     for (auto _ : state) {
         settleFreedBlocks();
+        long faults = pageFaults();
         auto start = std::chrono::steady_clock::now();
         double startCPU = threadSeconds();
         {
@@ -244,13 +255,16 @@ void BM_SaveDocument(benchmark::State& state) {
         settleFreedBlocks();
         bareCPU += threadSeconds() - startCPU;
         bare += seconds(start);
+        bareFaults += pageFaults() - faults;
 
+        faults = pageFaults();
         start = std::chrono::steady_clock::now();
         startCPU = processSeconds();
         auto package = document->zipData(nullptr);
         settleFreedBlocks();
         modelCPU += processSeconds() - startCPU;
         const double elapsed = seconds(start);
+        modelFaults += pageFaults() - faults;
         if (!package)
             state.SkipWithError("the document did not save");
         model += elapsed;
@@ -258,6 +272,9 @@ void BM_SaveDocument(benchmark::State& state) {
     }
     reportCounters(state, bare, model);
     state.counters["cpu_ratio"] = modelCPU / bareCPU;
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["bare_faults"] = static_cast<double>(bareFaults) / iterations;
+    state.counters["model_faults"] = static_cast<double>(modelFaults) / iterations;
 }
 
 // A subtree of `count` branches, ten below each branch, each with a colour of its own in the document sheet

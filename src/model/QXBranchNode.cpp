@@ -382,10 +382,13 @@ void QXBranchNode::prefetchStrings() const {
 }
 
 void QXBranchNode::writeOwnXMLElementStart(platform::XMLWriter& writer, const std::string& name) const {
-    writer.startElement(name.empty() ? "branch" : name);
+    // Names made once: a large map writes them for every branch.
+    static const std::string BranchName = "branch", LevelName = "level", ExportName = "export",
+                             TitleName = "title";
+    writer.startElement(name.empty() ? BranchName : name);
     writeIdentifier(writer);
-    setIntegerValueForAttribute(writer, m_level, "level");
-    setBoolValueForAttribute(writer, m_level < 1 || m_includeInExport, "export");
+    setIntegerValueForAttribute(writer, m_level, LevelName);
+    setBoolValueForAttribute(writer, m_level < 1 || m_includeInExport, ExportName);
     if (m_beginDate)
         setStringValueForAttribute(writer, m_beginDate->stringRepresentation(), "start");
     if (m_endDate)
@@ -397,7 +400,7 @@ void QXBranchNode::writeOwnXMLElementStart(platform::XMLWriter& writer, const st
     if (m_priority != 500)
         setIntegerValueForAttribute(writer, m_priority, "priority");
     if (!m_title.empty())
-        writeTextElement(writer, "title", m_title);
+        writeTextElement(writer, TitleName, m_title);
     if (m_comment)
         m_comment->writeXMLElement(writer, "comment");
     for (const auto& icon : m_icons) {

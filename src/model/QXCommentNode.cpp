@@ -290,11 +290,18 @@ void QXCommentNode::notifiedOfDocumentNodeSaveError(QXDocumentNode* document, pl
     if (isPlainText() || document != documentNode() || (error && !error->domain.empty()))
         return;
     if (!m_isDataDirty) {
-        const std::string htmlName = HTMLRepresentationName();
-        if (htmlName.empty() || !services().hasDataNamed(htmlName)) {
-            if (!m_text)
-                loadText();
-            m_isDataDirty = m_text.has_value();
+        const uint64_t stamp = services().keptEntriesStamp();
+        if (stamp == 0 || stamp != m_foundHTMLStamp || targetRef() != m_foundHTMLTarget) {
+            const std::string htmlName = HTMLRepresentationName();
+            if (htmlName.empty() || !services().hasDataNamed(htmlName)) {
+                if (!m_text)
+                    loadText();
+                m_isDataDirty = m_text.has_value();
+                m_foundHTMLStamp = 0;
+            } else {
+                m_foundHTMLStamp = stamp;
+                m_foundHTMLTarget = targetRef();
+            }
         }
     }
     if (!m_isDataDirty)

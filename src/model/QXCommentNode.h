@@ -96,5 +96,9 @@ private:
     platform::DocumentAttributes& mutableAttributes();
     bool m_isRefDirty = false;
     bool m_isDataDirty = false;
+    // The target whose HTML entry a save found in the package, and the package's kept-entries stamp then: while
+    // both are the same the entry is not looked up again.
+    std::string m_foundHTMLTarget;
+    uint64_t m_foundHTMLStamp = 0;
     std::optional<std::string> m_textCache;
 };

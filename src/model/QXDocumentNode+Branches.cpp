@@ -94,6 +94,7 @@ public:
         return m_document.dataNamed(name);
     }
     bool hasDataNamed(const std::string& name) const override { return m_document.hasDataNamed(name); }
+    uint64_t keptEntriesStamp() const override { return m_document.keptEntriesStamp(); }
     void setDataNamed(const platform::Data& data, const std::string& name) override {
         m_document.setDataNamed(data, name);
     }

@@ -36,6 +36,9 @@ QXDocumentNode::ContentClasses QXDocumentNode::defaultContentClasses() {
     };
     // Only icon items that some branch shows are written, in the order the branches show them.
     classes.writeUsedIconItems = [](QXDocumentNode& document, platform::XMLWriter& writer) {
+        // Without icon items there is nothing to write: the branches' icons are not gathered.
+        if (document.iconItems().empty())
+            return;
         for (const auto& name : document.allIcons())
             for (const auto& item : document.iconItems())
                 if (item && item->storedId() == name)

@@ -378,6 +378,10 @@ bool QXDocumentNode::hasDataNamed(const std::string& name) const {
     return item && item->fileHeader()->DataDescriptor.UncompressedSize > 0;
 }
 
+uint64_t QXDocumentNode::keptEntriesStamp() const {
+    return m_zipArchive ? m_zipArchive->keptEntriesStamp() : 0;
+}
+
 bool QXDocumentNode::setDataNamed(const platform::Data& data, const std::string& name) {
     PLATFORM_PARAMETER_ASSERT(!name.empty());
     if (!m_zipArchive)

@@ -325,6 +325,8 @@ public:
     std::optional<platform::Data> dataNamed(const std::string& name) const;
     // Whether dataNamed would find a non-empty entry, without decompressing it.
     bool hasDataNamed(const std::string& name) const;
+    // The package's HSZipArchive::keptEntriesStamp; 0 without a package.
+    uint64_t keptEntriesStamp() const;
     // Replaces the entry of that path or adds it; makes the archive of a new document.
     bool setDataNamed(const platform::Data& data, const std::string& name);
     // Takes every entry of that path out of the archive.

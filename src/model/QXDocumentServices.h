@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Data.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ public:
     virtual std::optional<platform::Data> dataNamed(const std::string& /*name*/) const { return std::nullopt; }
     // Whether a non-empty entry exists, without reading it.
     virtual bool hasDataNamed(const std::string& name) const { return dataNamed(name).has_value(); }
+    // A value that stays the same while no entry is taken out or emptied, and that no other package has: a
+    // non-empty entry found while it had a value is still there while it has it. 0 when unknown (ask every time).
+    virtual uint64_t keptEntriesStamp() const { return 0; }
     virtual void setDataNamed(const platform::Data& /*data*/, const std::string& /*name*/) {}
     virtual void removeDataNamed(const std::string& /*name*/) {}
 

@@ -93,13 +93,15 @@ platform::XMLElement QXNode::writtenElement() const {
 }
 
 void QXNode::writeIdentifier(platform::XMLWriter& writer) const {
+    static const std::string IdentifierName = "uid";
     if (!m_uid.empty())
-        writer.addAttribute("uid", m_uid);
+        writer.addAttribute(IdentifierName, m_uid);
 }
 
 void QXNode::writeTextElement(platform::XMLWriter& writer, const std::string& name, const std::string& text) {
+    static const std::string SpaceName = "xml:space", Preserve = "preserve";
     writer.startElement(name);
-    writer.addAttribute("xml:space", "preserve");
+    writer.addAttribute(SpaceName, Preserve);
     setStringValue(writer, text);
     writer.endElement();
 }

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <regex.h>
@@ -88,17 +89,25 @@ uint32_t field32(uint64_t value) {
 }
 
 // Sizes at or above 4 GiB stand as 0xFFFFFFFF, their values in the zip64 extra field.
+// Made in place and appended at once: an archive of many small entries writes two headers for each.
 void appendHeader(MutableData& out, const SZipFileHeader& header) {
-    out.appendUInt16LE(header.VersionToExtract);
-    out.appendUInt16LE(header.GeneralBitFlag);
-    out.appendUInt16LE(header.CompressionMethod);
-    out.appendUInt16LE(header.LastModFileTime);
-    out.appendUInt16LE(header.LastModFileDate);
-    out.appendUInt32LE(header.DataDescriptor.CRC32);
-    out.appendUInt32LE(field32(header.DataDescriptor.CompressedSize));
-    out.appendUInt32LE(field32(header.DataDescriptor.UncompressedSize));
-    out.appendUInt16LE(header.FilenameLength);
-    out.appendUInt16LE(header.ExtraFieldLength);
+    uint8_t bytes[26];
+    uint8_t* p = bytes;
+    const auto put = [&p](uint32_t value, int length) {
+        for (int i = 0; i < length; ++i)
+            *p++ = static_cast<uint8_t>(value >> (8 * i));
+    };
+    put(header.VersionToExtract, 2);
+    put(header.GeneralBitFlag, 2);
+    put(header.CompressionMethod, 2);
+    put(header.LastModFileTime, 2);
+    put(header.LastModFileDate, 2);
+    put(header.DataDescriptor.CRC32, 4);
+    put(field32(header.DataDescriptor.CompressedSize), 4);
+    put(field32(header.DataDescriptor.UncompressedSize), 4);
+    put(header.FilenameLength, 2);
+    put(header.ExtraFieldLength, 2);
+    out.append(bytes, sizeof bytes);
 }
 
 // The zip64 extra field with the values whose 32-bit fields are 0xFFFFFFFF, in the order the format gives.
@@ -736,13 +745,20 @@ std::vector<std::string> HSZipArchive::filePathsByFileExtension(const std::strin
 }
 
 HSZipArchive::Deflated HSZipArchive::deflated(const Data& data) {
-    // One compressor per thread at zlib's default level, kept for every entry of a package. libdeflate compresses
-    // the whole entry at once, about twice as fast as zlib's stream and a little smaller.
+    // Compressors kept by each thread for every entry of a package. libdeflate compresses the whole entry at once,
+    // about twice as fast as zlib's stream and a little smaller. An entry of a megabyte or more (the contents of a
+    // large document) is compressed at level 5: a tenth to a fifth less time than at zlib's default level 6, for
+    // under 2 % more bytes on the XML of a large map (lower levels cost up to 9 % more bytes); a smaller entry at
+    // level 6, where time does not count.
+    constexpr size_t FastLevelSize = 1 << 20;
     struct Compressor {
-        libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+        libdeflate_compressor* compressor;
+        explicit Compressor(int level) : compressor(libdeflate_alloc_compressor(level)) {}
         ~Compressor() { libdeflate_free_compressor(compressor); }
     };
-    thread_local Compressor deflater;
+    thread_local Compressor usual(6);
+    thread_local Compressor fast(5);
+    const Compressor& deflater = data.length() >= FastLevelSize ? fast : usual;
     if (!deflater.compressor)
         platform::assertionFailure("libdeflate could not allocate a compressor");
     const size_t bound = libdeflate_deflate_compress_bound(deflater.compressor, data.length());
@@ -807,6 +823,8 @@ HSZipArchiveItem& HSZipArchive::addItemForFilePath(const std::string& path, cons
 }
 
 void HSZipArchive::setDataForFilePath(const Data& data, const std::string& path) {
+    if (data.empty())
+        entryLost();
     if (auto item = findZipArchiveItemByFilePath(path)) {
         settle(*item);
         deflateDataForItem(data, *item);
@@ -835,6 +853,8 @@ void HSZipArchive::setDataForFilePathConcurrently(const Data& data, const std::s
 }
 
 void HSZipArchive::setDataForFileName(const Data& data, const std::string& name) {
+    if (data.empty())
+        entryLost();
     if (auto item = findZipArchiveItemByFileName(name)) {
         settle(*item);
         deflateDataForItem(data, *item);
@@ -851,7 +871,17 @@ bool HSZipArchive::removeItemByFilePath(const std::string& path) {
     std::erase_if(m_archiveItems, [found](const auto& item) { return item.get() == found; });
     m_verified.erase(found);
     m_pathIndexValid = false;
+    entryLost();
     return true;
+}
+
+uint64_t HSZipArchive::nextStamp() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+void HSZipArchive::entryLost() {
+    m_keptEntriesStamp = nextStamp();
 }
 
 MutableData HSZipArchive::getZipData(const std::vector<std::string>& leftOut) {
@@ -896,7 +926,8 @@ MutableData HSZipArchive::getZipData(const std::vector<std::string>& leftOut) {
             appendUInt64LE(out, sizes.UncompressedSize);
             appendUInt64LE(out, sizes.CompressedSize);
         }
-        out.append(item->data().subdata(0, sizes.CompressedSize));
+        const Data& data = item->data();
+        out.append(data.bytes(), static_cast<size_t>(std::min<uint64_t>(data.length(), sizes.CompressedSize)));
     }
 
     const uint64_t directoryOffset = out.length();

@@ -3,6 +3,7 @@
 #include "platform/foundation/Data.h"
 #include "utilities/HSZipArchiveItem.h"
 
+#include <cstdint>
 #include <future>
 #include <map>
 #include <memory>
@@ -67,7 +68,8 @@ public:
     platform::MutableData getZipData(const std::vector<std::string>& leftOut = {});
 
     int compressionLevel() const { return m_compressionLevel; }
-    // Clamped to -1..9. Stored only: compression always uses zlib's default level.
+    // Clamped to -1..9. Stored only: compression chooses its level by the entry's size (zlib's default level
+    // below a megabyte, one lower from there).
     void setCompressionLevel(int level);
 
     // Writes every entry below the folder; failures are ignored. An entry whose name is absolute or
@@ -76,6 +78,9 @@ public:
 
     // The entry the path lookup of dataByPath finds, without decompressing it; null when there is none.
     const HSZipArchiveItem* itemByFilePath(const std::string& path) const;
+    // A value no other archive has, changed whenever an entry is taken out or emptied: an entry found with
+    // contents is still there with contents while the value is the same.
+    uint64_t keptEntriesStamp() const { return m_keptEntriesStamp; }
 
     const std::string& path() const { return m_path; }
     const std::vector<std::shared_ptr<HSZipArchiveItem>>& archiveItems() const {
@@ -133,4 +138,8 @@ private:
     // The entry being compressed on another thread, and its compression.
     mutable HSZipArchiveItem* m_pendingItem = nullptr;
     mutable std::future<Deflated> m_pending;
+    // A new stamp for keptEntriesStamp, when an entry went or was emptied.
+    void entryLost();
+    uint64_t m_keptEntriesStamp = nextStamp();
+    static uint64_t nextStamp();
 };

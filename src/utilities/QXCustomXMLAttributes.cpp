@@ -332,7 +332,11 @@ void setBoolValueForAttribute(XMLElement& element, bool value, const std::string
 }
 
 void setBoolValueForAttribute(platform::XMLWriter& writer, bool value, const std::string& name) {
-    addAttributeText(writer, boolText(value), {}, name);
+    // "1" and "0" need no newline replaced: made once, as every branch writes one.
+    static const std::string True = "1", False = "0";
+    if (name.empty())
+        platform::assertionFailure("Invalid parameter not satisfying: attributeName");
+    writer.addAttribute(name, value ? True : False);
 }
 
 void setFloatValueForAttribute(XMLElement& element, float value, const std::string& name) {

@@ -1,6 +1,8 @@
 #include "../../apps/makewelcome/WelcomeDocument.h"
 
 #include "model/PackageTestSupport.h"
+#include "model/QXBranchNode.h"
+#include "model/QXCommentNode.h"
 #include "model/QXStyleSheetNode.h"
 
 #include "platform/foundation/Bundle.h"
@@ -10,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
@@ -149,5 +152,42 @@ TEST_F(DocumentRoundTripTest, SavedContentsAreTheTextOfTheDocumentTree) {
         ASSERT_TRUE(reread);
         EXPECT_EQ(withoutSaveTime(reread->XMLDocument().XMLString()),
                   withoutSaveTime(document->XMLDocument().XMLString()));
+    }
+}
+
+// A save looks up a note's HTML entry only until it finds it; whatever takes the entry away or gives the note
+// another one before a later save makes that save write it again.
+TEST_F(DocumentRoundTripTest, ANoteWhoseHTMLEntryWentHasItWrittenAgain) {
+    struct Case {
+        const char* change;
+        std::function<void(QXDocumentNode&, QXCommentNode&)> apply;
+    };
+    const std::vector<Case> cases = {
+        {"entry removed", [](QXDocumentNode& d, QXCommentNode& n) { d.removeDataNamed(n.HTMLRepresentationName()); }},
+        {"entry emptied",
+         [](QXDocumentNode& d, QXCommentNode& n) { d.setDataNamed(platform::Data(), n.HTMLRepresentationName()); }},
+        {"another body entry",
+         [](QXDocumentNode& d, QXCommentNode& n) {
+             d.setDataNamed(*d.dataNamed(n.RTFRepresentationName()), "moved.rtf");
+             n.setTargetRef("local:moved.rtf");
+         }},
+    };
+    for (const Case& c : cases) {
+        auto document = open(package({{"contents.xml", EmptyContents}}));
+        ASSERT_TRUE(document);
+        auto branch = std::make_shared<QXBranchNode>();
+        branch->setTitle("Root");
+        document->addRootBranch(branch);
+        auto note = branch->addTextnote();
+        note->setTextString("Bring the maps");
+        save(*document);
+        // The entry is there: found by this save, and not looked up by the next ones.
+        save(*document);
+        ASSERT_NE(entry(save(*document), note->HTMLRepresentationName()), "<none>") << c.change;
+        c.apply(*document, *note);
+        const platform::Data saved = save(*document);
+        EXPECT_NE(entry(saved, note->HTMLRepresentationName()).find("Bring the maps"), std::string::npos)
+            << c.change;
+        EXPECT_NE(entry(saved, note->RTFRepresentationName()).find("Bring the maps"), std::string::npos) << c.change;
     }
 }

@@ -144,6 +144,9 @@ TEST(HSZipArchiveInterop, WrittenArchivesPassOtherTools) {
         archive.setDataForFilePath(Data(std::string_view(bytes)), name);
     archive.setDataForFilePath(Data(std::string_view("\xc3\xbc")), "Resources/\xc3\xbcml\xc3\xa4ut.txt");
     archive.setDataForFilePath(Data(std::string_view(words(1000, 9))), "contents.xml"); // replaced in place
+    // Entries of a megabyte and more are compressed at another level, once on a second thread.
+    archive.setDataForFilePath(Data(std::string_view(words(3 << 20, 4))), "large.xml");
+    archive.setDataForFilePathConcurrently(Data(std::string_view(words(2 << 20, 5))), "concurrent.xml");
     std::string path = temp.file("written.zip");
     ASSERT_TRUE(archive.getZipData().take().writeToFile(path));
     EXPECT_TRUE(passesUnzipAndPython(path));
@@ -153,6 +156,8 @@ TEST(HSZipArchiveInterop, WrittenArchivesPassOtherTools) {
         EXPECT_EQ(Data::contentsOfFile(temp.file("out/Resources/deep/notes.txt")).string(),
                   payload().at("Resources/deep/notes.txt"));
         EXPECT_EQ(Data::contentsOfFile(temp.file("out/contents.xml")).string(), words(1000, 9));
+        EXPECT_EQ(Data::contentsOfFile(temp.file("out/large.xml")).string(), words(3 << 20, 4));
+        EXPECT_EQ(Data::contentsOfFile(temp.file("out/concurrent.xml")).string(), words(2 << 20, 5));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "utilities/ZipTestSupport.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using platform::Data;
@@ -235,6 +236,46 @@ TEST(HSZipArchive, RemovingTakesOutTheFirstEntryFoundByPath) {
     made.setDataForFilePath(dataOf("x"), "a/x.txt");
     EXPECT_TRUE(made.removeItemByFilePath("a/x.txt"));
     EXPECT_EQ(namesOf(made), std::vector<std::string>{"a/"});
+}
+
+// The stamp that lets a caller skip looking up again an entry it found with contents: it changes with every
+// entry taken out or emptied, in whichever way, and with nothing else; no two archives share one.
+TEST(HSZipArchive, KeptEntriesStampChangesWhenAnEntryGoesOrIsEmptied) {
+    struct Case {
+        const char* change;
+        std::function<void(HSZipArchive&)> apply;
+        bool changes;
+    };
+    const std::vector<Case> cases = {
+        {"removing an entry", [](HSZipArchive& a) { a.removeItemByFilePath("notes/b.html"); }, true},
+        {"removing a missing entry", [](HSZipArchive& a) { a.removeItemByFilePath("missing.txt"); }, false},
+        {"emptying an entry by path", [](HSZipArchive& a) { a.setDataForFilePath(Data(), "notes/b.html"); }, true},
+        {"emptying an entry by name", [](HSZipArchive& a) { a.setDataForFileName(Data(), "b.html"); }, true},
+        {"emptying an entry concurrently",
+         [](HSZipArchive& a) { a.setDataForFilePathConcurrently(Data(), "notes/b.html"); },
+         true},
+        {"adding an empty entry", [](HSZipArchive& a) { a.setDataForFilePath(Data(), "new.txt"); }, true},
+        {"replacing contents", [](HSZipArchive& a) { a.setDataForFilePath(dataOf("new"), "notes/b.html"); }, false},
+        {"replacing large contents concurrently",
+         [](HSZipArchive& a) { a.setDataForFilePathConcurrently(dataOf(ziptest::words(1 << 20, 2)), "a.xml"); },
+         false},
+        {"adding an entry", [](HSZipArchive& a) { a.setDataForFilePath(dataOf("x"), "more/new.txt"); }, false},
+        {"serialising", [](HSZipArchive& a) { a.getZipData({"a.xml"}); }, false},
+        {"reading", [](HSZipArchive& a) { a.dataByPath("notes/b.html"); }, false},
+    };
+    for (const Case& c : cases) {
+        auto archive = archiveOf({RawEntry::stored("a.xml", "<a/>"), RawEntry::stored("notes/b.html", "<p>b</p>")});
+        const uint64_t before = archive->keptEntriesStamp();
+        c.apply(*archive);
+        EXPECT_EQ(archive->keptEntriesStamp() != before, c.changes) << c.change;
+    }
+    HSZipArchive one, other;
+    EXPECT_NE(one.keptEntriesStamp(), other.keptEntriesStamp());
+    EXPECT_NE(one.keptEntriesStamp(), 0u);
+    // A stamp an archive had is never another's later.
+    const uint64_t earlier = one.keptEntriesStamp();
+    one.setDataForFilePath(Data(), "empty.txt");
+    EXPECT_NE(HSZipArchive().keptEntriesStamp(), earlier);
 }
 
 TEST(HSZipArchive, MatchingAndExtensions) {
