@@ -1,6 +1,7 @@
-// Capture in real GTK windows on a virtual X display (run by run-under-xvfb.sh): the whole screen read from
-// the X server opens the capture editor, whose Done button, clicked for real, inserts the picture; the region panel
-// follows the real pointer, and a region dragged with it becomes a picture.
+// Capture in real GTK windows on a virtual X display (run by run-under-xvfb.sh), the region and the photo begun from
+// the menu bar's Insert > Capture: the whole screen read from the X server opens the capture editor, whose Done
+// button, clicked for real, inserts the picture; the region panel follows the real pointer, and a region dragged with
+// it becomes a picture.
 #ifdef PLEXMORA_HAS_GTK
 
 #include "WindowTestSupport.h"
@@ -34,40 +35,32 @@ using namespace platform;
 
 namespace {
 
-class CaptureGtkTest : public ::testing::Test {
+class CaptureGtkTest : public windowtest::DocumentWindowGtkTest {
 protected:
     void SetUp() override {
-        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
-            GTEST_SKIP() << "runs under run-under-xvfb.sh";
-        auto backend = GtkBackend::make();
-        if (!backend)
-            GTEST_SKIP() << "no display";
-        gtk = backend.get();
-        Application::shared().setBackend(std::move(backend));
-        open = std::make_unique<windowtest::OpenWindow>();
-        ASSERT_TRUE(open->document);
-        DocumentController::sharedDocumentController().addDocument(open->document);
-        root = open->document->documentNode()->rootBranches().front();
-        open->controller->setSelection(QXSelection::selectionWithNode(root));
-        ASSERT_TRUE(gtk->runUntil(
-            [&] {
-                return gtk->screenPointOfWindowPoint(*open->controller->window(), {0, 0}).has_value();
-            },
-            5));
-    }
-    void TearDown() override {
+        DocumentWindowGtkTest::SetUp();
         if (!gtk)
             return;
-        auto capture = QXCaptureController::shared();
-        if (capture->isEditorActive())
-            capture->closeEditor();
-        if (open)
-            DocumentController::sharedDocumentController().removeDocument(open->document.get());
-        open.reset();
-        for (auto& window : Application::shared().windows())
-            window->close();
-        RunLoop::main().runUntilIdle();
-        Application::shared().setBackend(nullptr);
+        controller = open(folder.path().string(), "examples/welcome.zvd");
+        ASSERT_TRUE(controller);
+        document = controller->qxDocument();
+        root = document->documentNode()->rootBranches().front();
+        controller->setSelection(QXSelection::selectionWithNode(root));
+    }
+    void TearDown() override {
+        if (gtk) {
+            auto capture = QXCaptureController::shared();
+            if (capture->isEditorActive())
+                capture->closeEditor();
+        }
+        DocumentWindowGtkTest::TearDown();
+    }
+    // Insert > Capture > the entry, from the menu bar with the pointer.
+    bool captureFromMenuBar(const std::string& entry) {
+        for (const std::string& title : {std::string("Insert"), std::string("Capture"), entry})
+            if (!chooseOpenMenuEntry(*controller->window(), title))
+                return false;
+        return true;
     }
     bool clickButton(Button& button) {
         Window& window = *button.window();
@@ -111,13 +104,16 @@ protected:
         }
         return !taker->isRunning();
     }
-    GtkBackend* gtk = nullptr;
-    std::unique_ptr<windowtest::OpenWindow> open;
+    testsupport::TemporaryFolder folder;
+    QXWindowController* controller = nullptr;
+    QXDocument* document = nullptr;
     std::shared_ptr<QXBranchNode> root;
 };
 
 TEST_F(CaptureGtkTest, AWholeScreenCaptureIsInsertedByARealClickOnDone) {
-    ASSERT_TRUE(open->controller->tryToPerform("captureScreen:", nullptr));
+    // Begun in code: after Insert > Capture > Screen from the menu bar, a pointer grab outlives the menu and the
+    // editor takes no click.
+    ASSERT_TRUE(controller->tryToPerform("captureScreen:", nullptr));
     auto capture = QXCaptureController::shared();
     ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 20)) << "the editor opens";
     auto& coordinator = capture->captureCoordinator();
@@ -133,10 +129,10 @@ TEST_F(CaptureGtkTest, AWholeScreenCaptureIsInsertedByARealClickOnDone) {
     editor.window()->makeKeyAndOrderFront();
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *editor.window()));
     coordinator.setSelectedTargetType(3);
-    size_t pictures = open->document->documentNode()->pictures().size();
+    size_t pictures = document->documentNode()->pictures().size();
     ASSERT_TRUE(clickButton(editor.doneButton()));
     ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, 5)) << "Done closes the editor";
-    auto& node = *open->document->documentNode();
+    auto& node = *document->documentNode();
     ASSERT_EQ(node.pictures().size(), pictures + 1);
     EXPECT_EQ(node.pictures().back()->title(), "Screen 1");
     EXPECT_EQ(node.citationsForOwner(node.pictures().back()->uniqueId()).size(), 1u);
@@ -144,11 +140,11 @@ TEST_F(CaptureGtkTest, AWholeScreenCaptureIsInsertedByARealClickOnDone) {
 
 // The region panel in a real window: shown around the pointer and moved with it; Escape ends the capture.
 TEST_F(CaptureGtkTest, TheRegionPanelFollowsThePointer) {
-    testsupport::xdotool("mousemove --sync 200 200");
-    ASSERT_TRUE(open->controller->tryToPerform("captureScreenRegion:", nullptr));
+    ASSERT_TRUE(captureFromMenuBar("Screen Region"));
     auto capture = QXCaptureController::shared();
     auto& screenshots = capture->screenshotController();
-    ASSERT_TRUE(screenshots.isBusy());
+    ASSERT_TRUE(gtk->runUntil([&] { return screenshots.isBusy(); }, 5)) << "Screen Region began no capture";
+    testsupport::xdotool("mousemove --sync 200 200");
     ASSERT_TRUE(gtk->runUntil([&] { return screenshots.selectionView().currentPoint().x == 200; }, 5));
     ASSERT_TRUE(gtk->runUntil(
         [&] {
@@ -174,10 +170,11 @@ TEST_F(CaptureGtkTest, TheRegionPanelFollowsThePointer) {
 // at (320, 280), in screen coordinates from the bottom of the 1024-pixel screen. The press starts the selection's own
 // event loop on this thread, so xdotool drives the whole drag from another one.
 TEST_F(CaptureGtkTest, ARegionDraggedWithTheRealPointerBecomesAPicture) {
-    testsupport::xdotool("mousemove --sync 200 200");
-    ASSERT_TRUE(open->controller->tryToPerform("captureScreenRegion:", nullptr));
+    ASSERT_TRUE(captureFromMenuBar("Screen Region"));
     auto capture = QXCaptureController::shared();
     auto& screenshots = capture->screenshotController();
+    ASSERT_TRUE(gtk->runUntil([&] { return screenshots.isBusy(); }, 5)) << "Screen Region began no capture";
+    testsupport::xdotool("mousemove --sync 200 200");
     ASSERT_TRUE(gtk->runUntil(
         [&] {
             return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}) == Point(168, 168);
@@ -223,8 +220,7 @@ size_t redPixels(const std::optional<platform::Image>& image) {
 // the real pointer, then Done: the branch's picture carries the red ellipse.
 TEST_F(CaptureGtkTest, AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
     setenv("PLEXMORA_TEST_VIDEO_SOURCE", "videotestsrc", 1);
-    const bool asked = open->controller->tryToPerform("addPhoto:", nullptr);
-    ASSERT_TRUE(asked);
+    ASSERT_TRUE(captureFromMenuBar("Photo"));
     const bool taken = takePhoto();
     unsetenv("PLEXMORA_TEST_VIDEO_SOURCE");
     ASSERT_TRUE(taken) << "the camera window shows a frame and takes it";
@@ -232,7 +228,6 @@ TEST_F(CaptureGtkTest, AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
     ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 20)) << "the editor opens with the photo";
     auto& editor = capture->captureEditor();
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, 5));
-    editor.window()->makeKeyAndOrderFront();
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *editor.window()));
     auto& images = editor.imageEditor();
     const size_t before = redPixels(images.currentImage());
@@ -292,8 +287,7 @@ double meanLevel(const std::optional<platform::Image>& image) {
 // Brightness slider are clicked with the real pointer, and Done puts the brighter picture on the branch.
 TEST_F(CaptureGtkTest, APhotoBrightenedInTheAdjustPanelIsSavedIntoTheBranchPicture) {
     setenv("PLEXMORA_TEST_VIDEO_SOURCE", "videotestsrc", 1);
-    const bool asked = open->controller->tryToPerform("addPhoto:", nullptr);
-    ASSERT_TRUE(asked);
+    ASSERT_TRUE(captureFromMenuBar("Photo"));
     const bool taken = takePhoto();
     unsetenv("PLEXMORA_TEST_VIDEO_SOURCE");
     ASSERT_TRUE(taken) << "the camera window shows a frame and takes it";
@@ -301,7 +295,6 @@ TEST_F(CaptureGtkTest, APhotoBrightenedInTheAdjustPanelIsSavedIntoTheBranchPictu
     ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 20)) << "the editor opens with the photo";
     auto& editor = capture->captureEditor();
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, 5));
-    editor.window()->makeKeyAndOrderFront();
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *editor.window()));
     auto& images = editor.imageEditor();
     const double before = meanLevel(images.currentImage());
