@@ -273,6 +273,10 @@ void BM_SaveDocument(benchmark::State& state) {
     reportCounters(state, bare, model);
     state.counters["cpu_ratio"] = modelCPU / bareCPU;
     const auto iterations = static_cast<double>(state.iterations());
+    // The processor times themselves: the bare side's varies between runs of the same build on a shared machine
+    // (from 40 to 75 ms), and the ratio with it.
+    state.counters["bare_cpu_ms"] = bareCPU * 1000 / iterations;
+    state.counters["model_cpu_ms"] = modelCPU * 1000 / iterations;
     state.counters["bare_faults"] = static_cast<double>(bareFaults) / iterations;
     state.counters["model_faults"] = static_cast<double>(modelFaults) / iterations;
 }
