@@ -42,6 +42,7 @@
 #include "shell/QXTemplateStorage.h"
 #include "shell/QXUpdateCheck.h"
 #include "window/QXMediaLibraryInspector.h"
+#include "window/QXShareManager.h"
 #include "window/QXWindowController.h"
 
 #include <algorithm>
@@ -597,8 +598,9 @@ void QXAppController::documentDidClose() {
 std::shared_ptr<platform::Menu> QXAppController::editorMainMenu() {
     if (!m_editorMenu) {
         m_editorMenu = QXMainMenu::makeEditorMenu();
-        if (auto* info = platform::menuHoldingItemWithTag(*m_editorMenu, 777))
-            platform::setMenuDelegate(*info, &QXApplication::shared());
+        for (int64_t tag : {int64_t(777), QXShareManager::ShareMenuItemTag})
+            if (auto* holder = platform::menuHoldingItemWithTag(*m_editorMenu, tag))
+                platform::setMenuDelegate(*holder, &QXApplication::shared());
     }
     return m_editorMenu;
 }
@@ -606,8 +608,9 @@ std::shared_ptr<platform::Menu> QXAppController::editorMainMenu() {
 std::shared_ptr<platform::Menu> QXAppController::styleMainMenu() {
     if (!m_styleMenu) {
         m_styleMenu = QXMainMenu::makeStyleMenu();
-        if (auto* info = platform::menuHoldingItemWithTag(*m_styleMenu, 777))
-            platform::setMenuDelegate(*info, &QXApplication::shared());
+        for (int64_t tag : {int64_t(777), QXShareManager::ShareMenuItemTag})
+            if (auto* holder = platform::menuHoldingItemWithTag(*m_styleMenu, tag))
+                platform::setMenuDelegate(*holder, &QXApplication::shared());
     }
     return m_styleMenu;
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Window.h"
 #include "shell/QXPreferences.h"
+#include "window/QXShareManager.h"
 #include "window/QXSuggestionController.h"
 #include "window/QXWindowController.h"
 
@@ -27,28 +28,18 @@ void QXApplication::install() {
 }
 
 void QXApplication::menuNeedsUpdate(platform::Menu& menu) {
-    auto item = menu.itemWithTag(777);
-    auto* window = platform::Application::shared().mainWindow();
+    auto* window = platform::Application::shared().menuWindow();
     auto* controller = window ? dynamic_cast<QXWindowController*>(window->windowController()) : nullptr;
-    if (!item || !controller)
+    if (!controller)
         return;
-    auto fresh = controller->branchInfoMenu();
-    auto same = [](const platform::Menu* a, const platform::Menu* b) {
-        if (!a || !b)
-            return a == b;
-        if (a->numberOfItems() != b->numberOfItems())
-            return false;
-        for (int64_t index = 0; index < a->numberOfItems(); ++index) {
-            auto x = a->itemAtIndex(index), y = b->itemAtIndex(index);
-            if (x->title() != y->title() || x->action() != y->action() ||
-                x->representedObject() != y->representedObject() || x->target() != y->target())
-                return false;
-        }
-        return true;
-    };
-    // The menu shown keeps its items while they stay the same, so that what shows them can keep hold of them.
-    if (!same(item->submenu().get(), fresh.get()))
-        item->setSubmenu(fresh);
+    // Each window's own submenus, kept while their items stay the same: the bars of several windows, each filled
+    // for its window, then keep theirs as they take turns. A window's bar has them from its first build on.
+    if (auto item = menu.itemWithTag(777))
+        if (auto info = controller->branchInfoMenu(); item->submenu() != info)
+            item->setSubmenu(info);
+    if (auto item = menu.itemWithTag(QXShareManager::ShareMenuItemTag))
+        if (auto share = controller->shareManager().menuShareTo(); item->submenu() != share)
+            item->setSubmenu(share);
 }
 
 void QXApplication::toggleSuggestions() {

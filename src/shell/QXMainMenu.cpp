@@ -99,7 +99,7 @@ void fileMenu(Menu& main, bool style) {
     separator(*menu);
     add(*menu, "Print...", "printDocument:", "p");
     if (!style) {
-        // Its menu is the window's, put there when the item is validated.
+        // Its menu is the window's, put there for the window whose bar shows it and when the item is validated.
         auto share = add(*menu, "Share", "shareDocument:", "", Command, QXShareManager::ShareMenuItemTag);
         share->setSubmenu(std::make_shared<Menu>(share->title()));
     }
@@ -141,7 +141,7 @@ void viewMenu(Menu& main, bool style) {
     auto layouts = submenu(*menu, "Layout", 88);
     const std::pair<const char*, int64_t> kinds[] = {{"Mind Map", 0},   {"Top-Down", 1},   {"Top-Down Right", 5},
                                                      {"Left-Right", 2}, {"Right-Left", 6}, {"Outline", 3},
-                                                     {"Timeline", 4}};
+                                                     {"Timeline", 4},   {"Gantt", 7}};
     int key = 1;
     for (const auto& [title, tag] : kinds) {
         if (style && tag == 3)

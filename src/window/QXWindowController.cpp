@@ -777,17 +777,29 @@ std::shared_ptr<platform::Menu> QXWindowController::branchInfoMenu() {
         m_branchInfoBaseMenu->addItem(platform::MenuItem::separatorItem());
     }
     auto menu = m_branchInfoBaseMenu->copy();
-    auto* node = documentNode();
-    if (!node)
-        return menu;
-    auto self = std::static_pointer_cast<platform::Responder>(shared_from_this());
-    for (const auto& property : QXStyleNode::infoPropertiesForTimeScale(node->timeScaleType())) {
-        auto item = menu->addItemWithTitle(platform::localizedString(property, "branch_info"),
-                                           "toggleBranchDataProperty:");
-        item->setTarget(self);
-        item->setRepresentedObject(platform::PropertyValue(property));
+    if (auto* node = documentNode()) {
+        auto self = std::static_pointer_cast<platform::Responder>(shared_from_this());
+        for (const auto& property : QXStyleNode::infoPropertiesForTimeScale(node->timeScaleType())) {
+            auto item = menu->addItemWithTitle(platform::localizedString(property, "branch_info"),
+                                               "toggleBranchDataProperty:");
+            item->setTarget(self);
+            item->setRepresentedObject(platform::PropertyValue(property));
+        }
     }
-    return menu;
+    auto same = [](const platform::Menu& a, const platform::Menu& b) {
+        if (a.numberOfItems() != b.numberOfItems())
+            return false;
+        for (int64_t index = 0; index < a.numberOfItems(); ++index) {
+            auto x = a.itemAtIndex(index), y = b.itemAtIndex(index);
+            if (x->title() != y->title() || x->action() != y->action() ||
+                x->representedObject() != y->representedObject() || x->target() != y->target())
+                return false;
+        }
+        return true;
+    };
+    if (!m_branchInfoMenu || !same(*m_branchInfoMenu, *menu))
+        m_branchInfoMenu = menu;
+    return m_branchInfoMenu;
 }
 
 // ---- Window delegate ----

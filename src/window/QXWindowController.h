@@ -238,6 +238,8 @@ public:
     static void setDocumentPanelMaker(const std::string& action, PanelMaker maker);
 
     // ---- Menus ----
+    // The main menu's branch information submenu for this window (none in the Gantt layout): the same menu
+    // object while its items stay the same, so that a menu bar built with it keeps them.
     std::shared_ptr<platform::Menu> branchInfoMenu();
     static std::string keyForDocumentLayout(int layout);
 
@@ -635,7 +637,7 @@ private:
     enum class ToolbarPopUp { MapView, Levels, Share, Numbering, FocusMode };
     void setupToolbarPopUp(ToolbarPopUp kind, platform::PopUpButton& button, platform::ToolbarItem& item);
     std::map<std::string, platform::Data> m_cachedPreview;
-    std::shared_ptr<platform::Menu> m_branchInfoBaseMenu;
+    std::shared_ptr<platform::Menu> m_branchInfoBaseMenu, m_branchInfoMenu;
     std::shared_ptr<QXWindowControlling> m_viewsBridge;
     std::shared_ptr<QXPrintingView> m_printingView;
     std::shared_ptr<QXDocumentPrintView> m_documentPrintView;

@@ -300,6 +300,26 @@ TEST(QXShellTest, TheMainMenuFollowsTheMainWindow) {
         auto shown = info->submenu();
         platform::updateMenuFromDelegates(*menu);
         EXPECT_EQ(info->submenu(), shown);
+        // A window's own menu bar, built before the window becomes main, is filled for that window.
+        auto untitled = controller.openUntitledDocument();
+        ASSERT_TRUE(untitled);
+        platform::RunLoop::main().runUntilIdle();
+        ASSERT_NE(application.mainWindow(), windowController->window().get());
+        auto* before = application.setMenuWindow(windowController->window().get());
+        platform::updateMenuFromDelegates(*menu);
+        application.setMenuWindow(before);
+        ASSERT_TRUE(info->hasSubmenu());
+        size_t targeted = 0;
+        for (const auto& item : info->submenu()->itemArray())
+            if (item->action() == "toggleBranchDataProperty:") {
+                EXPECT_EQ(item->target().get(), static_cast<platform::Responder*>(windowController.get()));
+                ++targeted;
+            }
+        EXPECT_GT(targeted, 0u);
+        untitled->close();
+        windowController->window()->makeKeyAndOrderFront();
+        platform::RunLoop::main().runUntilIdle();
+        ASSERT_EQ(application.mainWindow(), windowController->window().get());
 
         // The Gantt layout: confirmed in words for a map, at once for a project.
         std::vector<std::string> asked;

@@ -9,7 +9,9 @@
 #include "canvas/QXSelection.h"
 #include "inspectors/QXAdditionalFoldersController.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ItemValidation.h"
 #include "window/QXShareManager.h"
 #include "window/QXShareViewController.h"
 
@@ -84,6 +86,39 @@ TEST_F(FileMenuGtkTest, AShareServiceFromTheMenuBarOpensTheSheetOverTheWindow) {
     ASSERT_TRUE(clickInView(cancel, {cancel.bounds().midX(), cancel.bounds().midY()}));
     ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet() && !share.settingsSheet(); }, 10));
     EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
+}
+
+// With two map windows open, each window's menu bar is filled for that window, and filling the other's leaves it
+// as it is: a menu open in the front window stays open while both windows' menus are brought up to date (a bar
+// built again meanwhile closed it and lost the keys that followed), and its Share service then opens the sheet
+// over its own document.
+TEST_F(FileMenuGtkTest, AMenuStaysOpenWhileTheOtherWindowsMenusAreFilled) {
+    testsupport::TemporaryFolder folder;
+    auto* behind = open(folder.path().string(), "examples/project.zvd");
+    ASSERT_TRUE(behind);
+    auto* controller = open(folder.path().string(), "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    ASSERT_TRUE(choose(*window, {"File"}));
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfOpenMenuEntry(*window, "Share").has_value(); }, 5))
+        << "the File menu did not open";
+    for (int pass = 0; pass < 3; ++pass) {
+        const int64_t validated = itemValidationCount();
+        setNeedsItemValidation();
+        ASSERT_TRUE(gtk->runUntil([&] { return itemValidationCount() > validated; }, 5));
+        RunLoop::main().runUntilIdle();
+    }
+    EXPECT_TRUE(gtk->screenPointOfOpenMenuEntry(*window, "Share").has_value())
+        << "the File menu closed while the windows' menus were filled";
+    ASSERT_TRUE(choose(*window, {"Share", "Send by E-mail..."})) << "no Share service in the menu bar";
+    auto& share = controller->shareManager();
+    ASSERT_TRUE(gtk->runUntil([&] { return share.settingsSheet() && window->attachedSheet(); }, 10))
+        << "the service opened no sheet over its window";
+    EXPECT_FALSE(behind->window()->attachedSheet());
+    EXPECT_FALSE(behind->shareManager().settingsSheet());
+    auto& cancel = share.settingsController()->cancelButton();
+    ASSERT_TRUE(clickInView(cancel, {cancel.bounds().midX(), cancel.bounds().midY()}));
+    ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet() && !share.settingsSheet(); }, 10));
 }
 
 // File > Additional Folders... opens its sheet over the document window, below its menu bar, which opens its menus

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -81,6 +82,12 @@ public:
     Window* keyChildWindow() const { return m_keyChildWindow.lock().get(); }
     void setKeyChildWindow(Window* window);
     Window* mainWindow() const { return m_mainWindow; }
+    // The window whose own menu bar is being built or brought up to date (set by the backend meanwhile), else the
+    // main window: the window that menu delegates fill the main menu for. A window's bar is built as it first
+    // shows, before it becomes main.
+    Window* menuWindow() const { return m_menuWindow ? m_menuWindow : m_mainWindow; }
+    // Returns the window set before (null: none).
+    Window* setMenuWindow(Window* window) { return std::exchange(m_menuWindow, window); }
     std::shared_ptr<Window> windowWithWindowNumber(int64_t number) const;
 
     // Events: sendEvent routes at once; postEvent queues for nextEventMatchingMask. A backend delivers
@@ -165,6 +172,7 @@ private:
     Window* m_keyWindow = nullptr;
     std::weak_ptr<Window> m_keyChildWindow;
     Window* m_mainWindow = nullptr;
+    Window* m_menuWindow = nullptr;
     void routeLeftNativeEvents();
 
     struct QueuedEvent {

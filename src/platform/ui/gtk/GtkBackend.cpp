@@ -367,6 +367,9 @@ public:
             raiseUnmanagedWindows();
         if (over && placeOver(*over) && !m_place->withOwnFrame)
             placeAgainOnceFramed();
+        // The bar was built before the window became key and main, its items validated for the window then main.
+        if (makeKey)
+            m_chrome->syncSoon();
     }
     bool placeOver(GtkNativeWindow& over) {
         m_place = placeOverWindow(m_gtkWindow, over.m_gtkWindow, over.m_area,
@@ -810,6 +813,8 @@ private:
             auto keep = self->m_window.shared_from_this();
             self->m_window.makeKeyWindow();
             pumpRunLoop();
+            if (s_impl && s_impl->windows.count(self))
+                self->m_chrome->sync();
         }
         return G_SOURCE_REMOVE;
     }

@@ -150,6 +150,7 @@ void GtkChrome::clear() {
         g_action_map_remove_action(G_ACTION_MAP(m_actions), g_action_get_name(G_ACTION(entry.action)));
     }
     m_menuEntries.clear();
+    m_mainMenuEntries = 0;
     for (auto& entry : m_toolEntries) {
         g_signal_handlers_disconnect_by_data(entry.button, this);
         for (GtkWidget* segment : entry.segments)
@@ -216,27 +217,54 @@ GMenu* GtkChrome::menuModel(const Menu& menu, size_t from) {
 
 namespace {
 
-void appendSignature(const Menu& menu, std::string& signature) {
+// Follows menuModel: a submenu's entries come before the entry of its own item.
+void appendSignature(const Menu& menu, std::string& signature, std::vector<std::shared_ptr<MenuItem>>* items) {
     signature += '[';
     for (const auto& item : menu.itemArray()) {
-        signature += std::to_string(reinterpret_cast<uintptr_t>(item.get())) + ':' + item->title() + ';';
-        if (item->hasSubmenu())
-            appendSignature(*item->submenu(), signature);
+        if (item->isSeparatorItem()) {
+            signature += "-;";
+            continue;
+        }
+        signature += item->title() + '\x1f' + acceleratorOf(*item) + '\x1f' + (showsState(*item) ? 's' : ' ');
+        if (item->hasSubmenu()) {
+            appendSignature(*item->submenu(), signature, items);
+            if (item->action().empty()) {
+                signature += ';';
+                continue;
+            }
+            signature += 'a';
+        }
+        signature += ';';
+        if (items)
+            items->push_back(item);
     }
     signature += ']';
 }
 
+// The window whose bar is built or brought up to date is the one the menu's delegates fill the menu for.
+class MenuWindowScope {
+public:
+    explicit MenuWindowScope(Window& window) : m_previous(Application::shared().setMenuWindow(&window)) {}
+    ~MenuWindowScope() { Application::shared().setMenuWindow(m_previous); }
+    MenuWindowScope(const MenuWindowScope&) = delete;
+    MenuWindowScope& operator=(const MenuWindowScope&) = delete;
+
+private:
+    Window* m_previous;
+};
+
 } // namespace
 
-std::string GtkChrome::mainMenuSignature() const {
+std::string GtkChrome::mainMenuSignature(std::vector<std::shared_ptr<MenuItem>>* items) const {
     std::string signature;
     auto main = Application::shared().mainMenu();
     if (m_window.showsMainMenu() && main)
-        appendSignature(*main, signature);
+        appendSignature(*main, signature, items);
     return signature;
 }
 
 void GtkChrome::rebuild() {
+    MenuWindowScope scope(m_window);
     clear();
     auto main = Application::shared().mainMenu();
     if (m_window.showsMainMenu() && main) {
@@ -244,6 +272,7 @@ void GtkChrome::rebuild() {
         Application::shared().updateMenu(*main);
         m_mainMenuSignature = mainMenuSignature();
         GMenu* model = menuModel(*main);
+        m_mainMenuEntries = m_menuEntries.size();
         m_menuBar = gtk_popover_menu_bar_new_from_model(G_MENU_MODEL(model));
         g_object_unref(model);
         gtk_box_prepend(m_box, m_menuBar);
@@ -304,12 +333,19 @@ void GtkChrome::rebuild() {
 }
 
 void GtkChrome::sync() {
+    MenuWindowScope scope(m_window);
     auto& application = Application::shared();
-    // Delegates fill their menus first (the branch information); a menu that changed its items is built again.
+    // Delegates fill their menus first (the branch information); a menu that changed what its model shows is built
+    // again. One whose items were replaced by others that show the same (a submenu of each window's own, such as
+    // Share, filled for another window) keeps its model, its entries then standing for the items now in the menu.
     if (auto main = application.mainMenu(); main && m_window.showsMainMenu()) {
         updateMenuFromDelegates(*main);
-        if (mainMenuSignature() != m_mainMenuSignature)
+        std::vector<std::shared_ptr<MenuItem>> items;
+        if (mainMenuSignature(&items) != m_mainMenuSignature || items.size() != m_mainMenuEntries)
             m_titlesChanged = true;
+        else
+            for (size_t i = 0; i < items.size(); ++i)
+                m_menuEntries[i].item = items[i];
     }
     for (auto& entry : m_menuEntries) {
         auto item = entry.item.lock();
@@ -369,6 +405,10 @@ void GtkChrome::sync() {
         // model is built again once nothing is shown.
         RunLoop::main().performAfterDelay(this, [this] { rebuild(); }, 0);
     }
+}
+
+void GtkChrome::syncSoon() {
+    RunLoop::main().performAfterDelay(this, [this] { sync(); }, 0);
 }
 
 GtkWidget* GtkChrome::makeToolWidget(const std::shared_ptr<ToolbarItem>& item, ToolEntry& entry) {

@@ -30,6 +30,9 @@ public:
     void rebuild();
     // Takes over the items' validated state.
     void sync();
+    // The same in the run loop's next pass: for a window that became key or main, which changes what its items
+    // are validated against.
+    void syncSoon();
     // The header-bar button of the toolbar item with that identifier (a segment's: the identifier, "_" and the
     // segment's number); null when it shows none.
     GtkWidget* toolButton(const std::string& identifier) const;
@@ -55,8 +58,10 @@ private:
     };
     // From the entry `from` on.
     GMenu* menuModel(const Menu& menu, size_t from = 0);
-    // The titles and items of the shown main menu and its submenus: another one needs a rebuild.
-    std::string mainMenuSignature() const;
+    // What the shown main menu's model is made of (its items' titles, key equivalents and kinds, and its
+    // submenus): another one needs a rebuild. `items` receives the items that have a menu entry, in the entries'
+    // order.
+    std::string mainMenuSignature(std::vector<std::shared_ptr<MenuItem>>* items = nullptr) const;
     std::string addMenuAction(const std::shared_ptr<MenuItem>& item);
     void clear();
     static void activated(GSimpleAction* action, GVariant* parameter, gpointer data);
@@ -120,6 +125,8 @@ private:
     size_t m_overflowEntriesFrom = 0;
     bool m_titlesChanged = false;
     std::string m_mainMenuSignature;
+    // How many of m_menuEntries the main menu made (the first ones).
+    size_t m_mainMenuEntries = 0;
 };
 
 } // namespace platform
