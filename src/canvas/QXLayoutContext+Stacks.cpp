@@ -192,6 +192,7 @@ void QXLayoutContext::reloadCellStacks() {
 void QXLayoutContext::invalidateDrawStack() {
     m_drawStack.reset();
     m_preparedCellIndex.reset();
+    m_preparedVisibleCellsBounds.reset();
     m_hitStack.clear();
     m_selectionStacked = false;
     if (m_view)
@@ -293,6 +294,8 @@ Rect QXLayoutContext::cellsBounds() {
 
 Rect QXLayoutContext::visibleCellsBounds() {
     performLayoutIfNeeded();
+    if (m_preparedVisibleCellsBounds)
+        return *m_preparedVisibleCellsBounds;
     Rect result;
     std::vector<QXLayoutCell*> selection;
     if (m_selectionLayer)

@@ -51,7 +51,7 @@ std::shared_ptr<QXLayoutContext> QXLayoutContext::createLaidOut(const std::share
     context->performLayoutIfNeeded();
     // What the window asks first (the stacks, each cell's place on the canvas, the index of the cells its first
     // drawing looks up), here rather than on the main thread.
-    context->visibleCellsBounds();
+    context->m_preparedVisibleCellsBounds = context->visibleCellsBounds();
     context->m_preparedCellIndex.emplace(context->drawStack(), context->m_drawStackCellCount);
     return context;
 }
@@ -116,6 +116,7 @@ void QXLayoutContext::invalidate() {
     m_filterMatchedSet.clear();
     m_drawStack.reset();
     m_preparedCellIndex.reset();
+    m_preparedVisibleCellsBounds.reset();
     m_hitStack.clear();
     m_cellUnderMouse = nullptr;
 }
@@ -300,6 +301,7 @@ void QXLayoutContext::performLayoutIfNeeded() {
 void QXLayoutContext::performLayout() {
     PLATFORM_PARAMETER_ASSERT(m_layoutNode);
     auto keep = shared_from_this();
+    m_preparedVisibleCellsBounds.reset();
     auto layOut = [](const std::shared_ptr<QXLayoutGroupCell>& layer) {
         if (!layer || !layer->needsLayout())
             return false;

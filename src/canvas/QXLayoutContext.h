@@ -177,6 +177,8 @@ public:
     std::optional<platform::Color> documentPageColor() const;
     void setDocumentPageColor(const platform::Color& color);
     platform::Rect cellsBounds();
+    // The bounds of the cells drawn but the selection's; those found on a worker (createLaidOut) are kept until a
+    // layout runs or the stacks change.
     platform::Rect visibleCellsBounds();
     void autosizeCanvas();
     platform::Rect canvasBounds() const { return m_canvasBounds; }
@@ -281,6 +283,7 @@ private:
     // The stacks' cells before the selection's, and whether the selection's are on them.
     size_t m_drawStackCellCount = 0, m_hitStackCellCount = 0;
     std::optional<QXCellIndex> m_preparedCellIndex;
+    std::optional<platform::Rect> m_preparedVisibleCellsBounds;
     bool m_selectionStacked = false;
     QXLayoutCell* m_cellUnderMouse = nullptr;
     int32_t m_drawMask = QXDrawMaskAll;

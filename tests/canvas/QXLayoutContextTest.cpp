@@ -345,6 +345,8 @@ TEST(LaidOutContext, AWorkersLayoutIsTheMainThreadsAndWaitsForItsOwner) {
     CanvasFixture::runPass();
     for (const auto& branch : branches)
         EXPECT_EQ(canvasFrame(*laidOut, branch.get()), canvasFrame(*usual, branch.get())) << branch->title();
+    const platform::Rect visible = laidOut->visibleCellsBounds();
+    EXPECT_EQ(visible, usual->visibleCellsBounds());
 
     // A change before a view adopts it is only marked: nothing runs on the main run loop for it.
     branches[1]->setTitle("Renamed while waiting");
@@ -356,6 +358,9 @@ TEST(LaidOutContext, AWorkersLayoutIsTheMainThreadsAndWaitsForItsOwner) {
     EXPECT_FALSE(laidOut->needsLayout());
     EXPECT_EQ(canvasFrame(*laidOut, branches[1].get()), canvasFrame(*usual, branches[1].get()));
     EXPECT_EQ(laidOut->view(), &owner);
+    // The bounds found on the worker give way to the layout's.
+    EXPECT_EQ(laidOut->visibleCellsBounds(), usual->visibleCellsBounds());
+    EXPECT_NE(laidOut->visibleCellsBounds(), visible);
 }
 
 // A package read and laid out on a worker, as a start with a file does, builds its style sheets there; the main
