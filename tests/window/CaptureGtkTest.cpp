@@ -1,5 +1,5 @@
-// Capture in real GTK windows on a virtual X display (run by run-under-xvfb.sh), the region and the photo begun from
-// the menu bar's Insert > Capture: the whole screen read from the X server opens the capture editor, whose Done
+// Capture in real GTK windows on a virtual X display (run by run-under-xvfb.sh), each begun from the menu bar's
+// Insert > Capture with the pointer: the whole screen read from the X server opens the capture editor, whose Done
 // button, clicked for real, inserts the picture; the region panel follows the real pointer, and a region dragged with
 // it becomes a picture.
 #ifdef PLEXMORA_HAS_GTK
@@ -111,9 +111,7 @@ protected:
 };
 
 TEST_F(CaptureGtkTest, AWholeScreenCaptureIsInsertedByARealClickOnDone) {
-    // Begun in code: after Insert > Capture > Screen from the menu bar, a pointer grab outlives the menu and the
-    // editor takes no click.
-    ASSERT_TRUE(controller->tryToPerform("captureScreen:", nullptr));
+    ASSERT_TRUE(captureFromMenuBar("Screen"));
     auto capture = QXCaptureController::shared();
     ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 20)) << "the editor opens";
     auto& coordinator = capture->captureCoordinator();
@@ -126,7 +124,6 @@ TEST_F(CaptureGtkTest, AWholeScreenCaptureIsInsertedByARealClickOnDone) {
 
     auto& editor = capture->captureEditor();
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, 5));
-    editor.window()->makeKeyAndOrderFront();
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *editor.window()));
     coordinator.setSelectedTargetType(3);
     size_t pictures = document->documentNode()->pictures().size();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 
 namespace platform {
 
@@ -688,6 +689,9 @@ void GtkChrome::activated(GSimpleAction* action, GVariant*, gpointer data) {
             Application::shared().sendAction(item->action(), item->target().get(), item.get());
         pump();
         self->returnKeyboard();
+        // An entry of a submenu chosen with the pointer leaves the bar's first menu opened behind it as the
+        // submenus close; it would hold the pointer and keyboard grab against the windows the command shows.
+        RunLoop::main().performAfterDelay(self, [self] { self->closeMenuBarMenus(); }, 0);
         return;
     }
 }
@@ -706,8 +710,23 @@ void GtkChrome::toolClicked(GtkButton* button, gpointer data) {
             Application::shared().sendAction(item->action(), item->target().get(), item.get());
         pump();
         self->returnKeyboard();
+        // An entry of a submenu chosen with the pointer leaves the bar's first menu opened behind it as the
+        // submenus close; it would hold the pointer and keyboard grab against the windows the command shows.
+        RunLoop::main().performAfterDelay(self, [self] { self->closeMenuBarMenus(); }, 0);
         return;
     }
+}
+
+void GtkChrome::closeMenuBarMenus() {
+    std::function<void(GtkWidget*)> close = [&](GtkWidget* widget) {
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+            if (GTK_IS_POPOVER(child) && gtk_widget_get_mapped(child))
+                gtk_popover_popdown(GTK_POPOVER(child));
+            close(child);
+        }
+    };
+    if (m_menuBar)
+        close(m_menuBar);
 }
 
 void GtkChrome::returnKeyboard() {

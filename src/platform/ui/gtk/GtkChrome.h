@@ -77,6 +77,8 @@ private:
 
     // After an item of the bars acted, the keys go back to the window's views unless the focus went elsewhere.
     void returnKeyboard();
+    // Closes any menu of the menu bar that is open.
+    void closeMenuBarMenus();
     static void overflowActivated(GSimpleAction* action, GVariant* parameter, gpointer data);
     GtkWidget* makeToolWidget(const std::shared_ptr<ToolbarItem>& item, ToolEntry& entry);
 
