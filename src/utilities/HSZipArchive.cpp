@@ -823,9 +823,13 @@ HSZipArchiveItem& HSZipArchive::addItemForFilePath(const std::string& path, cons
 }
 
 void HSZipArchive::setDataForFilePath(const Data& data, const std::string& path) {
+    setDataForItem(findZipArchiveItemByFilePath(path), data, path);
+}
+
+void HSZipArchive::setDataForItem(HSZipArchiveItem* item, const Data& data, const std::string& path) {
     if (data.empty())
         entryLost();
-    if (auto item = findZipArchiveItemByFilePath(path)) {
+    if (item) {
         settle(*item);
         deflateDataForItem(data, *item);
     } else {
@@ -853,14 +857,7 @@ void HSZipArchive::setDataForFilePathConcurrently(const Data& data, const std::s
 }
 
 void HSZipArchive::setDataForFileName(const Data& data, const std::string& name) {
-    if (data.empty())
-        entryLost();
-    if (auto item = findZipArchiveItemByFileName(name)) {
-        settle(*item);
-        deflateDataForItem(data, *item);
-    } else {
-        addItemForFilePath(name, &data);
-    }
+    setDataForItem(findZipArchiveItemByFileName(name), data, name);
 }
 
 bool HSZipArchive::removeItemByFilePath(const std::string& path) {

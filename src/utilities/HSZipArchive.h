@@ -121,6 +121,8 @@ private:
     void settle(const HSZipArchiveItem& item) const;
     // A new entry with the folder entries its path lacks, compressing `data` when given.
     HSZipArchiveItem& addItemForFilePath(const std::string& path, const platform::Data* data);
+    // The data into `item`, or into a new entry at `path` when there is none.
+    void setDataForItem(HSZipArchiveItem* item, const platform::Data& data, const std::string& path);
 
     std::string m_path;
     platform::Data m_zipdata;
