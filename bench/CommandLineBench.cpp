@@ -4,7 +4,9 @@
 // Opening and laying out maps of 10,000, 100,000 and 1,000,000 branches (`plexmora MAP --layout-json`, the JSON
 // written to /dev/null; one root, 100 main branches and the rest below them, every branch shown), beside the bare
 // baseline: libxml2 parsing the same "contents.xml" in this process. Counters: the time per branch and its ratio
-// to the 10,000-branch map's (target: within 1.3), and the ratio to the bare parse. The 1,000,000-branch map is run
+// to the 10,000-branch map's (target: within 1.3), the ratio to the bare parse, and the ratio to `xmllint --noout`
+// of the same "contents.xml" run as a child in the same iteration, processor time of each process (target: within
+// 5; `xmllint_ratio`, left out when xmllint is not installed). The 1,000,000-branch map is run
 // only with PLEXMORA_BENCH_MILLION set in the environment (it takes minutes to build).
 //
 // Importing Project XML files of 10,000 and 100,000 tasks (`plexmora FILE.xml`, its outline to /dev/null, or with
@@ -56,9 +58,8 @@ const fs::path& workFolder() {
 
 // Runs the program with the arguments, its output to /dev/null, and answers the processor seconds it used, or a
 // negative number when it failed; `used`, when given, receives the child's resource usage.
-double runProgram(const std::vector<std::string>& arguments, rusage* used = nullptr) {
+double runChild(std::string program, const std::vector<std::string>& arguments, rusage* used = nullptr) {
     std::vector<char*> argv;
-    std::string program = PLEXMORA_PROGRAM;
     argv.push_back(program.data());
     std::vector<std::string> copies = arguments;
     for (auto& argument : copies)
@@ -69,7 +70,7 @@ double runProgram(const std::vector<std::string>& arguments, rusage* used = null
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
@@ -80,6 +81,10 @@ double runProgram(const std::vector<std::string>& arguments, rusage* used = null
         *used = usage;
     auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double runProgram(const std::vector<std::string>& arguments, rusage* used = nullptr) {
+    return runChild(PLEXMORA_PROGRAM, arguments, used);
 }
 
 // The map's package written by a child process, so that this process never holds the large document.
@@ -99,14 +104,31 @@ const fs::path& mapFile(size_t branchCount) {
     return file;
 }
 
-// libxml2's parse of the package's "contents.xml", in this thread's processor seconds.
-double bareParseSeconds(const fs::path& package) {
+platform::Data contentsXml(const fs::path& package) {
     auto archive = HSZipArchive::withData(platform::Data::contentsOfFile(package.string()));
     auto contents = archive ? archive->dataByPath("contents.xml") : std::nullopt;
     if (!contents)
         std::abort();
+    return *contents;
+}
+
+// The package's "contents.xml" written beside it, for xmllint.
+fs::path extractedContents(const fs::path& package) {
+    fs::path file = package;
+    file.replace_extension(".contents.xml");
+    if (!fs::exists(file)) {
+        const auto contents = contentsXml(package);
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(contents.bytes()),
+                                                    static_cast<std::streamsize>(contents.length()));
+    }
+    return file;
+}
+
+// libxml2's parse of the package's "contents.xml", in this thread's processor seconds.
+double bareParseSeconds(const fs::path& package) {
+    const auto contents = contentsXml(package);
     const double start = bench::threadSeconds();
-    xmlDocPtr xml = xmlReadMemory(reinterpret_cast<const char*>(contents->bytes()), static_cast<int>(contents->length()),
+    xmlDocPtr xml = xmlReadMemory(reinterpret_cast<const char*>(contents.bytes()), static_cast<int>(contents.length()),
                                   nullptr, nullptr, XML_PARSE_NONET);
     const double elapsed = bench::threadSeconds() - start;
     if (!xml)
@@ -120,18 +142,25 @@ double openAndLayOutPer10k = 0;
 void BM_OpenAndLayOutOnCommandLine(benchmark::State& state) {
     const auto branchCount = static_cast<size_t>(state.range(0));
     const fs::path& file = mapFile(branchCount);
-    double program = 0, bare = 0;
+    const std::string contents = extractedContents(file).string();
+    double program = 0, bare = 0, xmllint = 0;
+    bool haveXmllint = true;
     for (auto _ : state) {
         const double seconds = runProgram({file.string(), "--layout-json"});
         if (seconds < 0)
             state.SkipWithError("the program failed");
         program += seconds;
         bare += bareParseSeconds(file);
+        const double lint = haveXmllint ? runChild("xmllint", {"--noout", contents}) : -1;
+        haveXmllint = lint >= 0;
+        xmllint += lint;
         state.SetIterationTime(seconds);
     }
     const double perBranch = program * 1e6 / double(state.iterations() * branchCount);
     state.counters["us_per_branch"] = perBranch;
     state.counters["bare_ratio"] = program / bare;
+    if (haveXmllint)
+        state.counters["xmllint_ratio"] = program / xmllint;
     if (branchCount == 10'000)
         openAndLayOutPer10k = perBranch;
     else if (openAndLayOutPer10k > 0)
