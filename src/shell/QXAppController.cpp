@@ -343,6 +343,11 @@ void QXAppController::launch(const std::vector<std::string>& files) {
     application.setDelegate(this);
     QXApplication::shared().install();
     QXReferenceNode::setHost(std::make_shared<QXMainWindowReferenceHost>());
+    // The native packages are read from the first moment: the splash and the menus take a tenth of a second that
+    // the reading would otherwise wait for. openFiles then passes over those being read.
+    for (const auto& path : files)
+        if (auto package = nativePackageToRead(path))
+            openInBackground(*package);
     applicationWillFinishLaunching();
     openFiles(files);
     applicationDidFinishLaunching();
@@ -522,15 +527,21 @@ std::shared_ptr<QXDocument> QXAppController::openDocumentFile(const std::string&
     return document;
 }
 
+std::optional<std::string> QXAppController::nativePackageToRead(const std::string& path) {
+    std::error_code failed;
+    std::string absolute = std::filesystem::absolute(path, failed).lexically_normal().string();
+    const bool file = !failed && std::filesystem::is_regular_file(absolute, failed);
+    const auto extension = std::filesystem::path(absolute).extension().string();
+    if (file && extension.size() > 1 && QXDocument::typeForExtension(extension.substr(1)) == QXPlexmoraDocumentType &&
+        !platform::DocumentController::sharedDocumentController().documentForURL(absolute))
+        return absolute;
+    return std::nullopt;
+}
+
 void QXAppController::openFiles(const std::vector<std::string>& paths) {
     for (const auto& path : paths) {
-        std::error_code failed;
-        const std::string absolute = std::filesystem::absolute(path, failed).lexically_normal().string();
-        const bool file = !failed && std::filesystem::is_regular_file(absolute, failed);
-        const auto extension = std::filesystem::path(absolute).extension().string();
-        if (file && extension.size() > 1 && QXDocument::typeForExtension(extension.substr(1)) == QXPlexmoraDocumentType &&
-            !platform::DocumentController::sharedDocumentController().documentForURL(absolute))
-            openInBackground(absolute);
+        if (auto package = nativePackageToRead(path))
+            openInBackground(*package);
         else
             openDocumentFile(path);
     }

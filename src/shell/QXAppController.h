@@ -199,6 +199,8 @@ private:
     bool m_terminatesAfterLastDocument = true;
     bool m_launched = false;
     std::vector<std::shared_ptr<QXBackgroundOpening>> m_openings;
+    // The absolute path of a native package that is not open yet, which openFiles reads on a worker.
+    static std::optional<std::string> nativePackageToRead(const std::string& path);
     void openInBackground(const std::string& path);
     void backgroundOpeningFinished(QXBackgroundOpening& opening);
     std::shared_ptr<QXAboutController> m_about;
