@@ -1,21 +1,23 @@
 // A start with a generated map of 100,000 branches in the GTK window (on the X display in DISPLAY, under a window
 // manager), against opening and laying out the same file headless, in one run:
 //  - headless_open_layout_s: the file read into a document and its map laid out, as the command line's
-//    --layout-json does before it writes, in child processes forked first (each side starts cold): the mean of one
-//    measured before the launch and one after it (headless_before_s, headless_after_s);
+//    --layout-json does before it writes;
 //  - launch_to_first_frame_s: from the application controller's launch with the file, as the program starts with
-//    it, to the first painted frame of the map's window with the map laid out; "ratio" is the two's ratio
-//    (target: within 1.5);
+//    it, to the first painted frame of the map's window with the map laid out;
+//  - each is measured in a child process of its own, started cold: three launches alternate with four headless
+//    openings, each launch held against the mean of the openings just before and after it (headless_before_s,
+//    headless_after_s); "ratio" is the median of the three pairs' ratios (target: within 1.5), the other figures
+//    are that pair's, and ratio_min and ratio_max tell how far the pairs lay apart on a machine whose load changed;
 //  - while the map opens, a second window is clicked through the X server's test extension again and again as a
 //    user clicks:
-//    "click_max_ms" is the longest wait of a click for the program to take it, "clicks" how many it took, and
-//    "longest_stall_ms" the longest time the main loop did not turn;
+//    "click_max_ms" is the longest wait of a click for the program to take it, "clicks" how many it took (the
+//    fewest of a launch), and "longest_stall_ms" the longest time the main loop did not turn, over all launches;
 //  - headless_cpu_s and launch_cpu_s: the processor time each side took (the launch's in all of its threads), which
 //    tells the work from the share of a loaded machine's processors each side was given.
-// The process is already running with GTK set up when the launch starts: the program's own start adds its
-// loading and GTK's set-up, about a tenth of a second. Skipped without a display with the test extension.
+// The launch's process has GTK set up when the launch starts: the program's own start adds its loading and GTK's
+// set-up, about a tenth of a second. Skipped without a display with the test extension.
 // The process restarts itself first with its heap on large pages, as the program does when started with a large
-// file (PLEXMORA_SMALL_PAGES=1 keeps the small pages).
+// file (PLEXMORA_SMALL_PAGES=1 keeps the small pages); the measuring children inherit it.
 // Run: xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- sh tests/platform/with-wm.sh
 //      build/bench/bench_GtkLaunchBench   (with PLEXMORA_WM=openbox and PLEXMORA_RESOURCES=resources)
 
@@ -57,6 +59,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -208,59 +211,30 @@ Timing headlessOpenAndLayout(const std::string& path) {
     return timing;
 }
 
-// headlessOpenAndLayout in a child process of this one, forked before any other thread starts: as cold as the
-// program's start (nothing measured or laid out before), and not slowed by the window's work. The child waits to be
-// told to begin, so that one forked at the start can measure after the launch, on the machine as loaded then.
-class HeadlessApart {
-public:
-    explicit HeadlessApart(const std::string& path) {
-        int go[2], result[2];
-        if (::pipe(go) != 0)
-            return;
-        if (::pipe(result) != 0) {
-            ::close(go[0]);
-            ::close(go[1]);
-            return;
-        }
-        m_child = fork();
-        if (m_child == 0) {
-            ::close(go[1]);
-            ::close(result[0]);
-            char begin = 0;
-            if (::read(go[0], &begin, 1) != 1)
-                _exit(1);
-            const Timing timing = headlessOpenAndLayout(path);
-            const bool written = ::write(result[1], &timing, sizeof timing) == ssize_t(sizeof timing);
-            _exit(written ? 0 : 1);
-        }
-        ::close(go[0]);
-        ::close(result[1]);
-        m_go = go[1];
-        m_result = result[0];
+// `measure` run in a child process of this one, its result handed back through a pipe; a default result when the
+// child failed. This process starts no thread and no GTK of its own: each child starts as cold as the program does,
+// and none is slowed by another's work.
+template <typename Result, typename Measure>
+Result measuredApart(Measure measure) {
+    int result[2];
+    if (::pipe(result) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(result[0]);
+        const Result measured = measure();
+        const bool written = ::write(result[1], &measured, sizeof measured) == ssize_t(sizeof measured);
+        _exit(written ? 0 : 1);
     }
-    ~HeadlessApart() {
-        if (m_go >= 0)
-            ::close(m_go);
-        if (m_result >= 0)
-            ::close(m_result);
-        if (m_child > 0)
-            waitpid(m_child, nullptr, 0);
-    }
-    // Runs the measure and waits for it; none when it failed.
-    Timing measure() {
-        Timing timing;
-        const char begin = 1;
-        if (m_child < 0 || m_go < 0 || ::write(m_go, &begin, 1) != 1 ||
-            ::read(m_result, &timing, sizeof timing) != ssize_t(sizeof timing))
-            timing = {};
-        return timing;
-    }
-
-private:
-    pid_t m_child = -1;
-    int m_go = -1;
-    int m_result = -1;
-};
+    ::close(result[1]);
+    Result measured{};
+    if (child < 0 || ::read(result[0], &measured, sizeof measured) != ssize_t(sizeof measured))
+        measured = {};
+    ::close(result[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return measured;
+}
 
 // The generated map saved by a child process, the file removed when this process ends. Made here, the map's
 // freed memory would stay in this process's heap, shared copy on write with the measuring children forked after
@@ -289,78 +263,125 @@ const std::string& mapSavedApart(size_t count) {
     return file.path;
 }
 
+struct Launch {
+    // Why there is no measure; none when there is one.
+    const char* failure = "the launch's process failed";
+    double window = 0;
+    double processor = 0;
+    double stall = 0;
+    double clickMax = 0;
+    uint64_t clicks = 0;
+};
+
+// The start with the file, in this process (one launch per process: the application controller launches once).
+Launch launchToFirstFrame(const std::string& path) {
+    Launch launch;
+    if (!gtk()) {
+        launch.failure = "no X display with the test extension";
+        return launch;
+    }
+    // The second window, in the screen's bottom left corner, away from the windows of the start.
+    auto probe = std::make_shared<platform::Panel>(platform::Rect{{16, 16}, {120, 80}},
+                                                   platform::Window::Borderless | platform::Window::NonactivatingPanel);
+    auto view = std::make_shared<ClickedView>(platform::Rect{{0, 0}, {120, 80}});
+    probe->setContentView(view);
+    probe->orderFront();
+    if (!gtk()->runUntil([&] { return gtk()->paintedFrames(*probe) > 0; }, 10)) {
+        launch.failure = "the second window did not show";
+        return launch;
+    }
+    const auto screen = gtk()->screenPointOfWindowPoint(*probe, {60, 40});
+    if (!screen) {
+        launch.failure = "the second window has no place on the screen";
+        return launch;
+    }
+    Clicker clicks(*view, *screen);
+    const auto started = Clock::now();
+    const double processorBefore = processorSeconds();
+    auto turned = started;
+    std::shared_ptr<platform::Document> opened;
+    QXAppController::sharedController().launch({path});
+    const bool shown = gtk()->runUntil(
+        [&] {
+            launch.stall = std::max(launch.stall, seconds(turned));
+            turned = Clock::now();
+            return paintedMapWindow(path, opened) != nullptr;
+        },
+        600);
+    launch.window = seconds(started);
+    launch.processor = processorSeconds() - processorBefore;
+    clicks.stop();
+    launch.clickMax = clicks.longest();
+    launch.clicks = clicks.taken();
+    if (!shown)
+        launch.failure = "the map's window did not show the map";
+    else if (launch.clicks == 0)
+        launch.failure = "no click on the second window was taken while the map opened";
+    else
+        launch.failure = nullptr;
+    return launch;
+}
+
 void BM_GtkLaunchToFirstFrame(benchmark::State& state) {
     QXProjectModelGlue::install();
     const std::string& path = mapSavedApart(size_t(state.range(0)));
     if (path.empty())
         return state.SkipWithError("the map could not be saved");
-    // Both forked before GTK starts its threads: the headless opening is measured before the launch and after it,
-    // and the launch is held against the two's mean, so a machine whose load changes during the run weighs on both
-    // sides alike.
-    HeadlessApart before(path), after(path);
-    const Timing headlessBefore = before.measure();
-    if (!gtk()) {
-        state.SkipWithError("no X display with the test extension");
-        return;
-    }
-    if (headlessBefore.elapsed <= 0) {
-        state.SkipWithError("the headless opening failed");
-        return;
-    }
-    double window = 0, stall = 0, processor = 0;
+    // Launches alternate with headless openings, each in a process of its own: a launch is held against the mean of
+    // the headless openings just before and just after it, so that a machine whose load changes weighs on both sides
+    // alike, and the pair whose ratio is the median of the pairs' is reported.
+    constexpr size_t Pairs = 3;
+    std::vector<Timing> headless;
+    std::vector<Launch> launches;
+    const auto measureHeadless = [&] {
+        headless.push_back(measuredApart<Timing>([&] { return headlessOpenAndLayout(path); }));
+        return headless.back().elapsed > 0;
+    };
     for (auto _ : state) {
-        // The second window, in the screen's bottom left corner, away from the windows of the start.
-        auto probe = std::make_shared<platform::Panel>(platform::Rect{{16, 16}, {120, 80}},
-                                                       platform::Window::Borderless |
-                                                           platform::Window::NonactivatingPanel);
-        auto view = std::make_shared<ClickedView>(platform::Rect{{0, 0}, {120, 80}});
-        probe->setContentView(view);
-        probe->orderFront();
-        if (!gtk()->runUntil([&] { return gtk()->paintedFrames(*probe) > 0; }, 10))
-            return state.SkipWithError("the second window did not show");
-        const auto screen = gtk()->screenPointOfWindowPoint(*probe, {60, 40});
-        if (!screen)
-            return state.SkipWithError("the second window has no place on the screen");
-
-        Clicker clicks(*view, *screen);
-        const auto started = Clock::now();
-        const double processorBefore = processorSeconds();
-        auto turned = started;
-        std::shared_ptr<platform::Document> opened;
-        QXAppController::sharedController().launch({path});
-        const bool shown = gtk()->runUntil(
-            [&] {
-                stall = std::max(stall, seconds(turned));
-                turned = Clock::now();
-                return paintedMapWindow(path, opened) != nullptr;
-            },
-            600);
-        window = seconds(started);
-        processor = processorSeconds() - processorBefore;
-        clicks.stop();
-        if (!shown)
-            return state.SkipWithError("the map's window did not show the map");
-        probe->orderOut();
-        state.counters["click_max_ms"] = clicks.longest() * 1000;
-        state.counters["clicks"] = double(clicks.taken());
-        if (clicks.taken() == 0)
-            return state.SkipWithError("no click on the second window was taken while the map opened");
+        if (!measureHeadless())
+            return state.SkipWithError("the headless opening failed");
+        for (size_t i = 0; i < Pairs; ++i) {
+            launches.push_back(measuredApart<Launch>([&] { return launchToFirstFrame(path); }));
+            // A failure's text lies in this process too: the child's copy of the program is this one's.
+            if (launches.back().failure)
+                return state.SkipWithError(launches.back().failure);
+            if (!measureHeadless())
+                return state.SkipWithError("the headless opening failed");
+        }
     }
-    const Timing headlessAfter = after.measure();
-    if (headlessAfter.elapsed <= 0)
-        return state.SkipWithError("the headless opening after the launch failed");
-    const double headless = (headlessBefore.elapsed + headlessAfter.elapsed) / 2;
-    state.counters["headless_before_s"] = headlessBefore.elapsed;
-    state.counters["headless_after_s"] = headlessAfter.elapsed;
-    state.counters["headless_open_layout_s"] = headless;
-    state.counters["launch_to_first_frame_s"] = window;
-    state.counters["ratio"] = window / headless;
-    state.counters["headless_cpu_s"] = (headlessBefore.processor + headlessAfter.processor) / 2;
-    state.counters["launch_cpu_s"] = processor;
+    std::vector<size_t> byRatio(Pairs);
+    std::vector<double> ratios(Pairs);
+    for (size_t i = 0; i < Pairs; ++i) {
+        byRatio[i] = i;
+        ratios[i] = launches[i].window / ((headless[i].elapsed + headless[i + 1].elapsed) / 2);
+    }
+    std::sort(byRatio.begin(), byRatio.end(), [&](size_t a, size_t b) { return ratios[a] < ratios[b]; });
+    const size_t median = byRatio[Pairs / 2];
+    const Launch& launch = launches[median];
+    const Timing& before = headless[median];
+    const Timing& after = headless[median + 1];
+    state.counters["headless_before_s"] = before.elapsed;
+    state.counters["headless_after_s"] = after.elapsed;
+    state.counters["headless_open_layout_s"] = (before.elapsed + after.elapsed) / 2;
+    state.counters["launch_to_first_frame_s"] = launch.window;
+    state.counters["ratio"] = ratios[median];
+    state.counters["ratio_min"] = ratios[byRatio.front()];
+    state.counters["ratio_max"] = ratios[byRatio.back()];
+    state.counters["headless_cpu_s"] = (before.processor + after.processor) / 2;
+    state.counters["launch_cpu_s"] = launch.processor;
+    // The clicks' and the main loop's worst over all the launches.
+    double clickMax = 0, stall = 0;
+    uint64_t clicks = UINT64_MAX;
+    for (const auto& each : launches) {
+        clickMax = std::max(clickMax, each.clickMax);
+        stall = std::max(stall, each.stall);
+        clicks = std::min(clicks, each.clicks);
+    }
+    state.counters["click_max_ms"] = clickMax * 1000;
+    state.counters["clicks"] = double(clicks);
     state.counters["longest_stall_ms"] = stall * 1000;
 }
 
-// One launch per process: the application controller launches once.
 BENCHMARK(BM_GtkLaunchToFirstFrame)->Arg(100'000)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
