@@ -145,8 +145,11 @@ GtkAccessibilityMirror::~GtkAccessibilityMirror() {
 }
 
 void GtkAccessibilityMirror::scheduleRefresh() {
+    // Below the frame clock's painting: a refresh that falls due as a window's frame waits (the first frame of a
+    // newly shown window, a walk of its whole view tree) comes after that frame, not before it.
     if (!m_timeout)
-        m_timeout = g_timeout_add(RefreshDelayMilliseconds, &GtkAccessibilityMirror::refreshTimeout, this);
+        m_timeout = g_timeout_add_full(G_PRIORITY_DEFAULT_IDLE, RefreshDelayMilliseconds,
+                                       &GtkAccessibilityMirror::refreshTimeout, this, nullptr);
 }
 
 gboolean GtkAccessibilityMirror::refreshTimeout(gpointer data) {
