@@ -60,6 +60,14 @@ void QXBranchNode::removeAllShowInfoProperties() {
 }
 
 bool QXBranchNode::shouldShowInfo() {
-    auto own = styleToRead(*this);
+    QXDocumentNode* document = documentNode();
+    if (!document)
+        return false;
+    const auto& sheet = document->styleSheet();
+    // Asked of every branch at each layout: a branch without a style anywhere shows what its level inherits,
+    // found without making it a style.
+    if (auto master = sheet->inheritedMasterForNode(this))
+        return sheet->inheritedShowsAnyInfo(*master);
+    auto own = sheet->lookupStyleForNode(this);
     return own && own->showsAnyInfo();
 }

@@ -2,6 +2,9 @@
 
 #include "utilities/QXCustomXMLAttributes.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
 
 template <class T> std::optional<QXStyleValue> unlessZero(T value, bool zero) {
@@ -15,6 +18,32 @@ bool isBold(const platform::Font& font) {
 bool isItalic(const platform::Font& font) {
     return (font.traits() & platform::ItalicFontMask) != 0;
 }
+
+// A prefixed key for reading, built in place for the usual lengths: text attributes are read for every cell laid
+// out.
+class JoinedKey {
+public:
+    JoinedKey(std::string_view prefix, std::string_view suffix) {
+        const size_t size = prefix.size() + suffix.size();
+        if (size > sizeof(m_buffer)) {
+            m_long.reserve(size);
+            m_long.append(prefix).append(suffix);
+            m_key = m_long;
+            return;
+        }
+        std::copy(prefix.begin(), prefix.end(), m_buffer);
+        std::copy(suffix.begin(), suffix.end(), m_buffer + prefix.size());
+        m_key = std::string_view(m_buffer, size);
+    }
+    JoinedKey(const JoinedKey&) = delete;
+    JoinedKey& operator=(const JoinedKey&) = delete;
+    operator std::string_view() const { return m_key; }
+
+private:
+    char m_buffer[64];
+    std::string m_long;
+    std::string_view m_key;
+};
 
 } // namespace
 
@@ -129,18 +158,18 @@ void QXStyleNode::setColorValueForAttributeDefaults(const std::optional<platform
 std::optional<platform::Font>
 QXStyleNode::fontValueForAttributeDefaults(const std::string& prefix, const std::optional<platform::Font>& font) const {
     const float size =
-        floatValueForAttributeDefaults(prefix + ".size", font ? static_cast<float>(font->pointSize()) : 0.0f);
+        floatValueForAttributeDefaults(JoinedKey(prefix, ".size"), font ? static_cast<float>(font->pointSize()) : 0.0f);
     if (size < 4)
         return font;
-    if (auto name = attribute(prefix + ".name"))
+    if (auto name = attribute(JoinedKey(prefix, ".name")))
         return platform::Font::withName(styleValueDescription(*name), size);
-    auto family = attribute(prefix + ".family");
+    auto family = attribute(JoinedKey(prefix, ".family"));
     if (!family)
         return font ? font->withSize(size) : platform::Font::systemFont(size);
     uint32_t traits = 0;
-    if (boolValueForAttributeDefaults(prefix + ".bold", false))
+    if (boolValueForAttributeDefaults(JoinedKey(prefix, ".bold"), false))
         traits |= platform::BoldFontMask;
-    if (boolValueForAttributeDefaults(prefix + ".italic", false))
+    if (boolValueForAttributeDefaults(JoinedKey(prefix, ".italic"), false))
         traits |= platform::ItalicFontMask;
     return platform::FontManager::shared().fontWithFamily(styleValueDescription(*family), traits, 5, size);
 }
@@ -160,7 +189,7 @@ void QXStyleNode::setFontValueForAttributeDefaults(const platform::Font& font, c
 std::optional<platform::ParagraphStyle>
 QXStyleNode::paragraphStyleValueForAttributeDefaults(const std::string& prefix,
                                                      const std::optional<platform::ParagraphStyle>& style) const {
-    const int32_t alignment = intValueForAttributeDefaults(prefix + ".alignment", -1);
+    const int32_t alignment = intValueForAttributeDefaults(JoinedKey(prefix, ".alignment"), -1);
     if (alignment < 0)
         return style;
     platform::ParagraphStyle result = style.value_or(platform::ParagraphStyle{});
@@ -185,12 +214,12 @@ QXStyleNode::textAttributesValueForAttributeDefaults(const std::string& prefix,
     auto visible = [](const std::optional<platform::Color>& color) {
         return color && color->alphaComponent() > 0.1 ? color : std::nullopt;
     };
-    result.foregroundColor =
-        visible(colorValueForAttributeDefaults(prefix + ".fgcolor", value ? value->foregroundColor : std::nullopt));
-    result.backgroundColor =
-        visible(colorValueForAttributeDefaults(prefix + ".bgcolor", value ? value->backgroundColor : std::nullopt));
-    result.underlineStyle = boolValueForAttributeDefaults(prefix + ".underline", false) ? 1 : 0;
-    result.strikethroughStyle = boolValueForAttributeDefaults(prefix + ".strike", false) ? 1 : 0;
+    result.foregroundColor = visible(
+        colorValueForAttributeDefaults(JoinedKey(prefix, ".fgcolor"), value ? value->foregroundColor : std::nullopt));
+    result.backgroundColor = visible(
+        colorValueForAttributeDefaults(JoinedKey(prefix, ".bgcolor"), value ? value->backgroundColor : std::nullopt));
+    result.underlineStyle = boolValueForAttributeDefaults(JoinedKey(prefix, ".underline"), false) ? 1 : 0;
+    result.strikethroughStyle = boolValueForAttributeDefaults(JoinedKey(prefix, ".strike"), false) ? 1 : 0;
     return result;
 }
 

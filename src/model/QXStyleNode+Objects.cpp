@@ -1,6 +1,7 @@
 #include "model/QXStyleNode.h"
 
 #include "model/QXStyleKeyAccessors.h"
+#include "model/QXStyleSheetNode.h"
 
 #include <algorithm>
 
@@ -223,7 +224,7 @@ int64_t QXStyleNode::showInfoForProperty(const std::string& property) const {
     return integerValueForAttributeDefaults(ShowInfoPrefix + property, -1);
 }
 
-bool QXStyleNode::showsAnyInfo() const {
+bool QXStyleNode::showsAnyInfoReading(const std::function<const QXStyleValue*(std::string_view)>& lookup) {
     // Asked of every branch at each layout: the keys are made once.
     static const auto keys = [] {
         std::vector<std::pair<std::string, std::string>> list;
@@ -232,11 +233,25 @@ bool QXStyleNode::showsAnyInfo() const {
         return list;
     }();
     for (const auto& [own, document] : keys) {
-        const int64_t shown = integerValueForAttributeDefaults(own, -1);
-        if (shown == 1 || (shown == -1 && integerValueForAttributeDefaults(document, 0)))
+        const QXStyleValue* value = lookup(own);
+        const int64_t shown = value ? styleValueIntegerReading(*value) : -1;
+        if (shown == 1)
             return true;
+        if (shown == -1) {
+            const QXStyleValue* inherited = lookup(document);
+            if (inherited && styleValueIntegerReading(*inherited) != 0)
+                return true;
+        }
     }
     return false;
+}
+
+bool QXStyleNode::showsAnyInfo() const {
+    if (const QXStyleNode* attached = attachedCounterpart())
+        return attached->showsAnyInfo();
+    if (QXStyleSheetNode* sheet = styleSheet(); sheet && readsInherited(*sheet))
+        return sheet->inheritedShowsAnyInfo(m_master);
+    return showsAnyInfoReading([this](std::string_view key) { return attributeValue(key); });
 }
 
 void QXStyleNode::setShowInfoForProperty(int64_t value, const std::string& property) {

@@ -9,11 +9,11 @@
 #include "utilities/QXCustomXMLAttributes.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <type_traits>
+#include <unordered_set>
 
 namespace {
 
@@ -339,9 +339,29 @@ void QXStyleNode::removeAttributes(const std::vector<std::string>& keys) {
 }
 
 std::optional<QXStyleValue> QXStyleNode::attribute(std::string_view key) const {
+    const QXStyleValue* value = attributeValue(key);
+    return value ? std::optional<QXStyleValue>(*value) : std::nullopt;
+}
+
+bool QXStyleNode::readsInherited(QXStyleSheetNode& sheet) const {
+    if (m_type != 0 || m_refId.empty() || (m_attributes && !m_attributes->empty()))
+        return false;
+    if (m_inheritedSheet != &sheet || m_inheritedEpoch != QXStyleSheetNode::sheetsEpoch()) {
+        m_readsInherited = sheet.othersKeepNoStyleFor(m_refId);
+        // Asking may have made the shared sheet: what was found holds from there on.
+        m_inheritedSheet = &sheet;
+        m_inheritedEpoch = QXStyleSheetNode::sheetsEpoch();
+    }
+    return m_readsInherited;
+}
+
+const QXStyleValue* QXStyleNode::attributeValue(std::string_view key) const {
     if (const QXStyleNode* attached = attachedCounterpart())
-        return attached->attribute(key);
+        return attached->attributeValue(key);
     QXStyleSheetNode* sheet = styleSheet();
+    // Most branches of a map have no style anywhere: what they inherit is known per level.
+    if (sheet && readsInherited(*sheet))
+        return sheet->inheritedAttribute(key, m_master);
     // Looked up for every value a layout reads: the layout's name is not copied.
     const QXLayoutNode* layoutNode = sheet ? sheet->layoutNode() : nullptr;
     QXStyleSheetNode* sharedSheet = layoutNode && !layoutNode->layoutName().empty() &&
@@ -352,15 +372,15 @@ std::optional<QXStyleValue> QXStyleNode::attribute(std::string_view key) const {
     if (sharedSheet && m_type == 0 && !m_refId.empty())
         if (auto sharedStyle = sharedSheet->existingStyleForRefId(m_refId))
             if (const QXStyleValue* value = sharedStyle->_attribute(key))
-                return *value;
+                return value;
     if (const QXStyleValue* own = _attribute(key))
-        return *own;
+        return own;
     if (sharedSheet)
-        if (auto value = sharedSheet->attributeForStyle(key, *this))
+        if (const QXStyleValue* value = sharedSheet->valueForStyle(key, *this))
             return value;
     if (!sheet)
-        return std::nullopt;
-    return sheet->attributeForStyle(key, *this);
+        return nullptr;
+    return sheet->valueForStyle(key, *this);
 }
 
 void QXStyleNode::setValueForAttribute(const std::optional<QXStyleValue>& value, const std::string& key) {

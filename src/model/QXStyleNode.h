@@ -6,6 +6,7 @@
 #include "platform/graphics/TextLayout.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -74,7 +75,10 @@ public:
     static uint64_t valuesEpoch() { return s_valuesEpoch; }
     static void valuesDidChange() { ++s_valuesEpoch; }
     const std::string& refId() const { return m_refId; }
-    void setRefId(const std::string& refId) { m_refId = refId; }
+    void setRefId(const std::string& refId) {
+        m_refId = refId;
+        m_inheritedSheet = nullptr;
+    }
 
     static std::shared_ptr<QXStyleNode> withParentXMLElement(QXNode* parent, const platform::XMLElement& element,
                                                              platform::Error* error = nullptr) {
@@ -429,6 +433,8 @@ public:
     int64_t showInfoForProperty(const std::string& property) const;
     // Whether any info property shows: on here (1), or inherited (-1) and on in the document.
     bool showsAnyInfo() const;
+    // showsAnyInfo for a style whose values the lookup gives.
+    static bool showsAnyInfoReading(const std::function<const QXStyleValue*(std::string_view)>& lookup);
     // -1 removes the setting.
     void setShowInfoForProperty(int64_t value, const std::string& property);
     void removeShowInfoForProperty(const std::string& property);
@@ -650,11 +656,19 @@ private:
     // A detached style's attached counterpart in its sheet, or null; brings the master index up to date when the
     // sheet changed since last asked.
     QXStyleNode* attachedCounterpart() const;
+    // attribute's answer where it stands in the sheets, or null.
+    const QXStyleValue* attributeValue(std::string_view key) const;
+    // Whether the style reads what its sheet's inheritedAttribute answers: a custom style (attached or detached)
+    // without values whose node has no style in the other sheets read. Known as of a sheets epoch.
+    bool readsInherited(QXStyleSheetNode& sheet) const;
 
     std::optional<QXStyleAttributes> m_attributes;
     std::string m_refId;
     int32_t m_type = 0;
     int32_t m_master = 0;
     mutable std::unique_ptr<Detached> m_detached;
+    mutable const QXStyleSheetNode* m_inheritedSheet = nullptr; // the sheet readsInherited last answered for
+    mutable uint64_t m_inheritedEpoch = 0;                      // and the sheets epoch it answered at
+    mutable bool m_readsInherited = false;
     inline static uint64_t s_valuesEpoch = 0;
 };

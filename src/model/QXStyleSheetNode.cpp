@@ -37,10 +37,22 @@ platform::XMLDocument parseStyles(const platform::Data& data, bool packagePart) 
 
 } // namespace
 
+QXStyleSheetNode::QXStyleSheetNode() {
+    ++s_sheetsEpoch;
+}
+
 QXStyleSheetNode::~QXStyleSheetNode() {
     // Other sheets may remember values of this one's masters.
     QXStyleNode::valuesDidChange();
+    ++s_sheetsEpoch;
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
+}
+
+void QXStyleSheetNode::setParentNode(QXNode* parent) {
+    // The parent tells the layout, hence the shared sheet, read through.
+    ++s_sheetsEpoch;
+    QXNode::setParentNode(parent);
+    ++s_sheetsEpoch;
 }
 
 const std::array<std::string, QXStyleType_Last>& QXStyleSheetNode::masterNames() {
@@ -409,21 +421,30 @@ void QXStyleSheetNode::mergeMasterStyle(const QXStyleSheetNode& other) {
 }
 
 std::optional<QXStyleValue> QXStyleSheetNode::attributeForStyle(std::string_view key, const QXStyleNode& style) {
+    const QXStyleValue* value = valueForStyle(key, style);
+    return value ? std::optional<QXStyleValue>(*value) : std::nullopt;
+}
+
+const QXStyleValue* QXStyleSheetNode::valueForStyle(std::string_view key, const QXStyleNode& style) {
     if (const QXStyleValue* own = style._attribute(key))
-        return *own;
+        return own;
     QXStyleSheetNode* masterSheet = masterStyleSheet();
     if (!style.refId().empty() && masterSheet)
         if (auto documentStyle = masterSheet->existingStyleForRefId(style.refId()))
             if (const QXStyleValue* value = documentStyle->_attribute(key))
-                return *value;
+                return value;
+    return fallbackValue(key, style.master(), masterSheet);
+}
+
+const QXStyleValue* QXStyleSheetNode::fallbackValue(std::string_view key, int32_t first,
+                                                    QXStyleSheetNode* masterSheet) {
     // A document style not made yet holds no value.
     if (QXDocumentNode* document = documentNode(); document && !document->storedId().empty())
         if (QXStyleNode* style = documentStyle(document->storedId()))
             if (const QXStyleValue* value = style->_attribute(key))
-                return *value;
-    const int32_t first = style.master();
+                return value;
     if (first <= 0 || first >= QXStyleType_Last)
-        return std::nullopt;
+        return nullptr;
     if (m_masters.empty())
         _resetMasters();
     // The masters' answer for a key is remembered until any style value or master changes.
@@ -436,9 +457,80 @@ std::optional<QXStyleValue> QXStyleSheetNode::attributeForStyle(std::string_view
     auto answer = answers.find(key);
     if (answer == answers.end())
         answer = answers.emplace(std::string(key), masterAttribute(key, first, masterSheet)).first;
-    if (answer->second)
-        return *answer->second;
-    return std::nullopt;
+    return answer->second;
+}
+
+bool QXStyleSheetNode::othersKeepNoStyleFor(const std::string& identifier) {
+    QXStyleSheetNode* masterSheet = masterStyleSheet();
+    if (masterSheet && masterSheet->existingStyleForRefId(identifier))
+        return false;
+    // Only the map layouts read through a shared sheet (the one sheet all their keys but a few go to).
+    QXLayoutNode* layout = layoutNode();
+    if (!layout || layout->layoutName().empty())
+        return true;
+    const auto& shared = QXStyleNode::sharedLayouts();
+    if (std::find(shared.begin(), shared.end(), layout->layoutName()) == shared.end())
+        return true;
+    QXStyleSheetNode* sharedSheet = layout->sharedStyleSheet();
+    if (!sharedSheet)
+        return true;
+    QXStyleSheetNode* sharedMaster = sharedSheet->masterStyleSheet();
+    return !sharedSheet->existingStyleForRefId(identifier) &&
+           !(sharedMaster && sharedMaster->existingStyleForRefId(identifier));
+}
+
+void QXStyleSheetNode::checkInheritedAnswers() {
+    if (m_inheritedValuesEpoch == QXStyleNode::valuesEpoch() && m_inheritedSheetsEpoch == s_sheetsEpoch)
+        return;
+    m_inheritedAnswers.assign(QXStyleType_Last, {});
+    m_inheritedShowsInfo.fill(0);
+    m_inheritedValuesEpoch = QXStyleNode::valuesEpoch();
+    m_inheritedSheetsEpoch = s_sheetsEpoch;
+}
+
+// The same steps QXStyleNode::attribute takes for a style whose node has no style in any sheet read: the shared
+// sheet's answer where the key is shared, then this sheet's.
+const QXStyleValue* QXStyleSheetNode::inheritedAttribute(std::string_view key, int32_t master) {
+    if (master < 0 || master >= QXStyleType_Last)
+        master = QXStyleType_None; // no master value for any of these
+    checkInheritedAnswers();
+    if (auto found = m_inheritedAnswers[master].find(key); found != m_inheritedAnswers[master].end())
+        return found->second;
+    QXLayoutNode* layout = layoutNode();
+    QXStyleSheetNode* sharedSheet = layout && !layout->layoutName().empty() &&
+                                            QXStyleNode::canApplyAttrubuteForSharedLayout(key, layout->layoutName())
+                                        ? layout->sharedStyleSheet()
+                                        : nullptr;
+    const QXStyleValue* value =
+        sharedSheet ? sharedSheet->fallbackValue(key, master, sharedSheet->masterStyleSheet()) : nullptr;
+    if (!value)
+        value = fallbackValue(key, master, masterStyleSheet());
+    // Finding the value may have made masters or the shared sheet.
+    checkInheritedAnswers();
+    m_inheritedAnswers[master].emplace(std::string(key), value);
+    return value;
+}
+
+bool QXStyleSheetNode::inheritedShowsAnyInfo(int32_t master) {
+    if (master < 0 || master >= QXStyleType_Last)
+        master = QXStyleType_None;
+    checkInheritedAnswers();
+    if (m_inheritedShowsInfo[master] != 0)
+        return m_inheritedShowsInfo[master] > 0;
+    const bool shows = QXStyleNode::showsAnyInfoReading(
+        [this, master](std::string_view key) { return inheritedAttribute(key, master); });
+    checkInheritedAnswers();
+    m_inheritedShowsInfo[master] = shows ? 1 : -1;
+    return shows;
+}
+
+std::optional<int32_t> QXStyleSheetNode::inheritedMasterForNode(QXNode* node) {
+    if (!node || !node->isBranch() || weak_from_this().expired())
+        return std::nullopt;
+    const std::string& identifier = node->uniqueId();
+    if (existingStyleForRefId(identifier) || heldDetachedStyle(node, identifier) || !othersKeepNoStyleFor(identifier))
+        return std::nullopt;
+    return masterForNode(node, QXStyleType_None);
 }
 
 const QXStyleValue* QXStyleSheetNode::masterAttribute(std::string_view key, int32_t master,
@@ -515,25 +607,30 @@ void QXStyleSheetNode::_resetMasters() {
     QXStyleNode::valuesDidChange();
 }
 
-void QXStyleSheetNode::_resetStyleForNode(QXStyleNode& style, QXNode* node) {
+int32_t QXStyleSheetNode::masterForNode(QXNode* node, int32_t kept) {
     static constexpr int32_t byLevel[] = {QXStyleType_RootBranch, QXStyleType_MainBranch, QXStyleType_SubBranch,
                                           QXStyleType_SubSubBranch};
     if (!node)
-        return;
+        return kept;
     if (node->isBranch()) {
         if (const auto* branch = dynamic_cast<const QXStyledBranch*>(node)) {
             const int64_t level = branch->level();
-            style.setMaster(level >= 0 && level < 4 ? byLevel[level] : QXStyleType_SubSubSubBranch);
+            return level >= 0 && level < 4 ? byLevel[level] : QXStyleType_SubSubSubBranch;
         }
     } else if (node->isPicture()) {
-        style.setMaster(QXStyleType_Picture);
+        return QXStyleType_Picture;
     } else if (node->isComment()) {
-        style.setMaster(QXStyleType_Comment);
+        return QXStyleType_Comment;
     } else if (node->isConnection()) {
-        style.setMaster(QXStyleType_Connection);
+        return QXStyleType_Connection;
     } else if (node->isDocument() || node->isTask()) {
-        style.setMaster(QXStyleType_Canvas);
+        return QXStyleType_Canvas;
     }
+    return kept;
+}
+
+void QXStyleSheetNode::_resetStyleForNode(QXStyleNode& style, QXNode* node) {
+    style.setMaster(masterForNode(node, style.m_master));
 }
 
 void QXStyleSheetNode::_resetStyleForNode(QXNode* node) {

@@ -60,9 +60,10 @@ enum QXStyleType : int32_t {
 // pass of "master" change messages from its custom styles, on the next run-loop turn, when masters change.
 class QXStyleSheetNode : public QXNode {
 public:
-    QXStyleSheetNode() = default;
+    QXStyleSheetNode();
     QXStyleSheetNode(const QXStyleSheetNode&) = delete;
     ~QXStyleSheetNode() override;
+    void setParentNode(QXNode* parent) override;
 
     // The element names of the masters, by index ("" for 0).
     static const std::array<std::string, QXStyleType_Last>& masterNames();
@@ -113,6 +114,24 @@ public:
     // The value the style inherits: its own, its document-sheet style's, this sheet's document style's, then
     // per master level this sheet's master before the master sheet's.
     std::optional<QXStyleValue> attributeForStyle(std::string_view key, const QXStyleNode& style);
+
+    // Counts changes to the custom styles sheets keep and to how sheets hang together (made, moved, attached,
+    // gone). With QXStyleNode::valuesEpoch it bounds what is remembered of inherited values.
+    static uint64_t sheetsEpoch() { return s_sheetsEpoch; }
+    // Whether no sheet this one reads through (the shared sheet of its map layout, the document sheet) keeps a
+    // style for the identifier: a custom style of this sheet without values of its own then reads exactly what
+    // inheritedAttribute answers for its master index.
+    bool othersKeepNoStyleFor(const std::string& identifier);
+    // The value such a style inherits: for keys the map layouts share, the shared sheet's document style and
+    // masters, then this sheet's document style and masters from the master index on. Remembered per master index
+    // and key until a style value or the sheets change.
+    const QXStyleValue* inheritedAttribute(std::string_view key, int32_t master);
+    // showsAnyInfo of such a style, remembered the same way.
+    bool inheritedShowsAnyInfo(int32_t master);
+    // The master index of the style lookupStyleForNode answers for the node when that style would be a detached
+    // one reading what inheritedAttribute answers (a branch for which neither this sheet nor those it reads through
+    // keep a style, and none is held); none otherwise. Makes no style.
+    std::optional<int32_t> inheritedMasterForNode(QXNode* node);
     QXStyleSheetNode* sharedStyleSheet() const;
     QXStyleSheetNode* sharedStyleSheetForAttribute(const std::string& key) const;
     std::shared_ptr<QXStyleNode> sharedStyleForRefId(const std::string& identifier) const;
@@ -140,6 +159,8 @@ private:
     // others.
     void fillEmptyMasters(const QXStyleSheetNode& defaults);
     static void _resetStyleForNode(QXStyleNode& style, QXNode* node);
+    // The master index _resetStyleForNode gives the node's style, or `kept` where it leaves the index as it is.
+    static int32_t masterForNode(QXNode* node, int32_t kept);
     std::shared_ptr<QXStyleNode> makeCustomStyle(const std::string& identifier);
     // Attaches a detached style as its node's custom style, telling no observer (it holds no values yet).
     void adoptCustomStyle(const std::shared_ptr<QXStyleNode>& style);
@@ -156,7 +177,9 @@ private:
     void stylesDidChange() {
         m_documentStyleKnown = false;
         ++m_generation;
+        ++s_sheetsEpoch;
     }
+    inline static uint64_t s_sheetsEpoch = 0;
     uint64_t m_generation = 0;
     // The detached styles answered for branches, by branch, while something holds them.
     std::unordered_map<const QXNode*, std::weak_ptr<QXStyleNode>> m_detachedStyles;
@@ -172,6 +195,16 @@ private:
     // The value a key has in the masters from a master index on (this sheet's, then the master sheet's, up the
     // chain), or null.
     const QXStyleValue* masterAttribute(std::string_view key, int32_t master, QXStyleSheetNode* masterSheet) const;
+    // attributeForStyle's answer where it stands in the sheets, or null.
+    const QXStyleValue* valueForStyle(std::string_view key, const QXStyleNode& style);
+    // What any style of the master index falls back on here: the document style's value, then the masters'.
+    const QXStyleValue* fallbackValue(std::string_view key, int32_t master, QXStyleSheetNode* masterSheet);
+    // The inherited answers, emptied when the epochs moved on since they were given.
+    void checkInheritedAnswers();
+    std::vector<platform::TextMap<const QXStyleValue*>> m_inheritedAnswers;
+    std::array<int8_t, QXStyleType_Last> m_inheritedShowsInfo{}; // 0 unknown, 1 shows, -1 does not
+    uint64_t m_inheritedValuesEpoch = UINT64_MAX;
+    uint64_t m_inheritedSheetsEpoch = UINT64_MAX;
     // Those answers by first master index, as of a values epoch and master sheet.
     std::vector<platform::TextMap<const QXStyleValue*>> m_mastersAnswers;
     uint64_t m_mastersEpoch = UINT64_MAX;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -165,6 +166,95 @@ TEST_F(QXBranchStylesTest, MovingASubtreeResetsTheMastersOfEveryBranchMoved) {
     EXPECT_EQ((*this)["A1"]->style()->master(), QXStyleType_SubBranch);
     EXPECT_EQ(outline->styleForNode((*this)["A1a1"])->master(), QXStyleType_SubSubSubBranch);
     EXPECT_EQ(valueOf(*(*this)["A1a"]->style()), "kept");
+}
+
+// Branches without a style anywhere read what their level inherits, remembered per level: each change that bears
+// on one branch reaches it, held styles as layout cells hold them and the information flag alike, and leaves its
+// sibling at the level's values.
+TEST_F(QXBranchStylesTest, UnstyledBranchesFollowEveryChangeThatReachesThem) {
+    // A key the map layouts share, without shipped values, and one each layout keeps.
+    const std::string Shared = "test.width";
+    const std::string PerLayout = "branch.collapsed";
+    const std::string ShowsDuration = "info.showduration";
+    auto mindmap = document->layoutForName(QXLayoutMindMapName)->styleSheet();
+    auto shared = document->sharedStyleSheetForLayoutName(QXLayoutMindMapName);
+    // Held as the cells of a laid-out map hold them.
+    auto a1 = mindmap->lookupStyleForNode((*this)["A1"]);
+    auto a2 = mindmap->lookupStyleForNode((*this)["A2"]);
+    ASSERT_TRUE(a1->isDetached());
+    auto read = [](const std::shared_ptr<QXStyleNode>& style, const std::string& key) {
+        auto value = style->attribute(key);
+        return value ? styleValueDescription(*value) : std::string("none");
+    };
+    auto set = [](const std::shared_ptr<QXStyleNode>& style, const std::string& key, const char* value) {
+        style->setValueForAttribute(value ? std::optional<QXStyleValue>(std::string(value)) : std::nullopt, key);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string a1Width, a2Width, a1Collapsed, a2Collapsed;
+        bool a1Shows, a2Shows;
+    };
+    const Case cases[] = {
+        {"the document's level masters",
+         [&] {
+             set(sheet().styleForMaster(QXStyleType_SubBranch), Shared, "5");
+             set(sheet().styleForMaster(QXStyleType_MainBranch), Shared, "4");
+         },
+         "5", "5", "none", "none", false, false},
+        {"the shared sheet's level master",
+         [&] {
+             set(shared->styleForMaster(QXStyleType_SubBranch), Shared, "6");
+             set(shared->styleForMaster(QXStyleType_SubBranch), PerLayout, "1"); // not read by the layout
+         },
+         "6", "6", "none", "none", false, false},
+        {"the document's information flag for the level",
+         [&] { set(sheet().styleForMaster(QXStyleType_SubBranch), "document." + ShowsDuration, "1"); }, "6", "6",
+         "none", "none", true, true},
+        {"a document sheet style for the branch",
+         [&] {
+             set(sheet().styleForNode((*this)["A1"]), PerLayout, "1");
+             set(sheet().styleForNode((*this)["A1"]), ShowsDuration, "0");
+         },
+         "6", "6", "1", "none", false, true},
+        {"a shared sheet style for the branch", [&] { set(shared->styleForNode((*this)["A1"]), Shared, "8"); }, "8",
+         "6", "1", "none", false, true},
+        {"the layout's document style", [&] { set(mindmap->styleForNode(document.get()), PerLayout, "0"); }, "8", "6",
+         "1", "0", false, true},
+        {"the branch's values taken away",
+         [&] {
+             set(sheet().styleForNode((*this)["A1"]), PerLayout, nullptr);
+             set(sheet().styleForNode((*this)["A1"]), ShowsDuration, nullptr);
+             set(shared->styleForNode((*this)["A1"]), Shared, nullptr);
+         },
+         "6", "6", "0", "0", true, true},
+        {"a move up a level", [&] { named["R"]->insertBranchAtIndex(named["A1"], 0); }, "4", "6", "0", "0", false,
+         true},
+        {"the document's information flag for every level",
+         [&] { set(sheet().styleForMaster(QXStyleType_Canvas), "document.info.showwork", "1"); }, "4", "6", "0", "0",
+         true, true},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        endPass();
+        EXPECT_EQ(read(a1, Shared), c.a1Width) << c.what;
+        EXPECT_EQ(read(a2, Shared), c.a2Width) << c.what;
+        EXPECT_EQ(read(a1, PerLayout), c.a1Collapsed) << c.what;
+        EXPECT_EQ(read(a2, PerLayout), c.a2Collapsed) << c.what;
+        EXPECT_EQ((*this)["A1"]->shouldShowInfo(), c.a1Shows) << c.what;
+        EXPECT_EQ((*this)["A2"]->shouldShowInfo(), c.a2Shows) << c.what;
+    }
+    // A1 was given a style when it became a main branch (the mind map deals main branches to its sides).
+    EXPECT_FALSE(a1->isDetached());
+    EXPECT_TRUE(a2->isDetached()) << "reading made no style of the branch";
+
+    // Undone in turn, the changes take their values back with them.
+    for (size_t i = std::size(cases); i-- > 1;) {
+        undo->undo();
+        EXPECT_EQ(read(a1, Shared), cases[i - 1].a1Width) << "undoing " << cases[i].what;
+        EXPECT_EQ(read(a2, PerLayout), cases[i - 1].a2Collapsed) << "undoing " << cases[i].what;
+        EXPECT_EQ((*this)["A1"]->shouldShowInfo(), cases[i - 1].a1Shows) << "undoing " << cases[i].what;
+    }
 }
 
 TEST_F(QXBranchStylesTest, NumberingLabelsOfEachKind) {
