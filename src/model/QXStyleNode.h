@@ -651,6 +651,7 @@ private:
         QXStyleSheetNode* sheetPointer = nullptr; // the sheet while `sheet` has not expired
         std::weak_ptr<QXNode> node;
         uint64_t generation = UINT64_MAX; // the sheet's generation last seen
+        uint64_t release = 0;             // the sheet's count of forgetting its detached styles, when answered
         QXStyleNode* attached = nullptr;  // the node's style in the sheet, as of that generation
     };
     // A detached style's attached counterpart in its sheet, or null; brings the master index up to date when the

@@ -298,7 +298,17 @@ std::shared_ptr<QXStyleNode> QXStyleSheetNode::lookupStyleForNode(QXNode* node) 
     style->m_detached->sheetPointer = this;
     style->m_detached->node = node->weak_from_this();
     style->m_detached->generation = m_generation;
+    style->m_detached->release = m_detachedRelease;
     _resetStyleForNode(*style, node);
+    // The branch keeps the style unless it keeps another sheet's that is still held.
+    if (const auto* branch = dynamic_cast<const QXStyledBranch*>(node)) {
+        const auto kept = branch->m_lookedUpStyle.style.lock();
+        if (!kept || !kept->isDetached() || kept->m_detached->sheetPointer == this ||
+            kept->m_detached->sheet.expired()) {
+            branch->m_lookedUpStyle.style = style;
+            return style;
+        }
+    }
     m_detachedStyles[node] = style;
     if (m_detachedStyles.size() >= m_detachedSweep) {
         std::erase_if(m_detachedStyles, [](const auto& entry) { return entry.second.expired(); });
@@ -307,15 +317,27 @@ std::shared_ptr<QXStyleNode> QXStyleSheetNode::lookupStyleForNode(QXNode* node) 
     return style;
 }
 
+bool QXStyleSheetNode::answeredDetached(const QXStyleNode& style) const {
+    return style.m_detached && style.m_detached->sheetPointer == this && !style.m_detached->sheet.expired() &&
+           style.m_detached->release == m_detachedRelease;
+}
+
 std::shared_ptr<QXStyleNode> QXStyleSheetNode::heldDetachedStyle(const QXNode* node,
                                                                  const std::string& identifier) const {
+    if (const auto* branch = dynamic_cast<const QXStyledBranch*>(node))
+        if (auto style = branch->m_lookedUpStyle.style.lock();
+            style && answeredDetached(*style) && style->refId() == identifier)
+            return style;
+    if (m_detachedStyles.empty())
+        return nullptr;
     auto found = m_detachedStyles.find(node);
     auto style = found == m_detachedStyles.end() ? nullptr : found->second.lock();
-    return style && style->isDetached() && style->refId() == identifier ? style : nullptr;
+    return style && answeredDetached(*style) && style->refId() == identifier ? style : nullptr;
 }
 
 void QXStyleSheetNode::releaseDetachedStyles() {
     m_detachedStyles.clear();
+    ++m_detachedRelease;
     m_detachedSweep = 1024;
 }
 

@@ -181,11 +181,15 @@ private:
     }
     inline static uint64_t s_sheetsEpoch = 0;
     uint64_t m_generation = 0;
-    // The detached styles answered for branches, by branch, while something holds them.
+    // The detached styles answered for branches while something holds them: kept by the branch, or here, by
+    // branch, when the branch keeps another sheet's.
     std::unordered_map<const QXNode*, std::weak_ptr<QXStyleNode>> m_detachedStyles;
-    size_t m_detachedSweep = 1024; // the count at which forgotten ones are next let go
+    uint64_t m_detachedRelease = 0; // counts releaseDetachedStyles
+    size_t m_detachedSweep = 1024;  // the count at which forgotten ones are next let go
     // The detached style answered for the node while something holds it, or null.
     std::shared_ptr<QXStyleNode> heldDetachedStyle(const QXNode* node, const std::string& identifier) const;
+    // Whether the style was answered by this sheet as detached, since it last forgot its detached styles.
+    bool answeredDetached(const QXStyleNode& style) const;
     // Forgets the detached styles (those still held keep reading through the sheet).
     void releaseDetachedStyles();
     mutable std::string m_documentStyleId;

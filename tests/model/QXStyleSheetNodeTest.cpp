@@ -28,8 +28,8 @@ struct QXStyleSheetNodeTest : ::testing::Test, StyleFixture {
         return value ? styleValueDescription(*value) : "none";
     }
     // A "styles" element holding one style (a master's name, or "style" with its `ref`) with one value.
-    static platform::XMLElement stylesElement(const std::string& name, const std::string& key,
-                                              const std::string& value, const std::string& ref = {}) {
+    static platform::XMLElement stylesElement(const std::string& name, const std::string& key, const std::string& value,
+                                              const std::string& ref = {}) {
         auto element = platform::XMLElement("styles");
         auto style = platform::XMLElement(name);
         if (!ref.empty())
@@ -120,8 +120,8 @@ TEST_F(QXStyleSheetNodeTest, DocumentStyleLookupsFollowTheSheet) {
     EXPECT_EQ(text(style->attribute(key)), "made later");
 
     // A sheet read with a document style of its own.
-    const std::string xml = "<styles version=\"1\" revision=\"1\"><style ref=\"" + document->storedId() +
-                            "\"><a n=\"" + key + "\" v=\"read\"/></style></styles>";
+    const std::string xml = "<styles version=\"1\" revision=\"1\"><style ref=\"" + document->storedId() + "\"><a n=\"" +
+                            key + "\" v=\"read\"/></style></styles>";
     document->disableUndo();
     auto sheet = QXStyleSheetNode::withParentXMLElement(document->layoutForName("timeline").get(),
                                                         platform::XMLElement::withXMLString(xml));
@@ -427,6 +427,35 @@ TEST_F(QXStyleSheetNodeTest, LookupsOfUnstyledBranchesKeepNothingUntilAChange) {
     detached->setValueForAttribute(std::string("changed"), key);
     EXPECT_EQ(own(documentSheet->existingStyleForRefId("R"), key), "changed");
     EXPECT_TRUE(detached->isDetached());
+}
+
+// Several sheets answer detached styles for one branch at once: each finds its own again while it is held, never
+// another sheet's, and a style let go or forgotten with its sheet's styles is not found again.
+TEST_F(QXStyleSheetNodeTest, DetachedStylesOfOneBranchInSeveralSheets) {
+    const std::vector<std::shared_ptr<QXStyleSheetNode>> sheets{layoutSheet("outline"), documentSheet,
+                                                                layoutSheet("mindmap")};
+    std::vector<std::shared_ptr<QXStyleNode>> held;
+    for (const auto& sheet : sheets)
+        held.push_back(sheet->lookupStyleForNode(sub.get()));
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        EXPECT_TRUE(held[i]->isDetached()) << i;
+        EXPECT_EQ(held[i]->styleSheet(), sheets[i].get()) << i;
+        EXPECT_EQ(sheets[i]->lookupStyleForNode(sub.get()), held[i]) << i;
+    }
+    // The first one let go, the others are still found; its sheet answers a new one.
+    std::weak_ptr<QXStyleNode> first = held[0];
+    held[0].reset();
+    ASSERT_TRUE(first.expired());
+    held[0] = sheets[0]->lookupStyleForNode(sub.get());
+    for (size_t i = 0; i < sheets.size(); ++i)
+        EXPECT_EQ(sheets[i]->lookupStyleForNode(sub.get()), held[i]) << i;
+
+    // A sheet taken out of the document forgets its detached styles, held or not.
+    auto layout = document->layoutForName("outline");
+    sheets[0]->setParentNode(nullptr);
+    sheets[0]->setParentNode(layout.get());
+    EXPECT_NE(sheets[0]->lookupStyleForNode(sub.get()), held[0]);
+    EXPECT_EQ(sheets[1]->lookupStyleForNode(sub.get()), held[1]);
 }
 
 } // namespace
