@@ -3,10 +3,14 @@
 #include "platform/graphics/TextLayout.h"
 
 #include <algorithm>
-#include <charconv>
-#include <map>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 using platform::Point;
 using platform::Rect;
@@ -60,22 +64,86 @@ size_t QXTextMeasurer::byteIndexAtPoint(const std::string& text, const QXTextAtt
 
 namespace {
 
+// What a text is measured by: the text, the font's face and size and the attributes measuring reads, and the
+// width of a wrapped layout (0 for none). Lookups go by a view; stored keys own the text and keep the face alive,
+// so that its identity stays its own.
+struct MeasureKeyView {
+    std::string_view text;
+    const void* face = nullptr;
+    double pointSize = 0;
+    int alignment = -1;
+    int underline = 0;
+    int strikethrough = 0;
+    double width = 0;
+
+    MeasureKeyView(std::string_view text, const QXTextAttributes& attributes, double width)
+        : text(text), face(attributes.font ? attributes.font->identity() : nullptr),
+          pointSize(attributes.font ? attributes.font->pointSize() : 0),
+          alignment(attributes.paragraphStyle ? int(attributes.paragraphStyle->alignment) : -1),
+          underline(attributes.underlineStyle), strikethrough(attributes.strikethroughStyle), width(width) {}
+};
+
+struct MeasureKey {
+    std::string text;
+    std::optional<platform::Font> font;
+    MeasureKeyView numbers; // all but the text
+
+    MeasureKey(const MeasureKeyView& view, const QXTextAttributes& attributes)
+        : text(view.text), font(attributes.font), numbers(view) {
+        numbers.text = {};
+    }
+    MeasureKey(const MeasureKey&) = delete;
+    MeasureKey& operator=(const MeasureKey&) = delete;
+    MeasureKeyView view() const {
+        MeasureKeyView v = numbers;
+        v.text = text;
+        return v;
+    }
+};
+
+struct MeasureKeyHash {
+    using is_transparent = void;
+    size_t operator()(const MeasureKeyView& k) const {
+        size_t h = std::hash<std::string_view>()(k.text);
+        for (size_t part : {std::hash<const void*>()(k.face), std::hash<double>()(k.pointSize),
+                            size_t(k.alignment) * 31 + size_t(k.underline) * 7 + size_t(k.strikethrough),
+                            std::hash<double>()(k.width)})
+            h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h;
+    }
+    size_t operator()(const MeasureKey& k) const { return (*this)(k.view()); }
+};
+
+struct MeasureKeyEqual {
+    using is_transparent = void;
+    static bool same(const MeasureKeyView& a, const MeasureKeyView& b) {
+        return a.face == b.face && a.pointSize == b.pointSize && a.alignment == b.alignment &&
+               a.underline == b.underline && a.strikethrough == b.strikethrough && a.width == b.width &&
+               a.text == b.text;
+    }
+    bool operator()(const MeasureKey& a, const MeasureKey& b) const { return same(a.view(), b.view()); }
+    bool operator()(const MeasureKeyView& a, const MeasureKey& b) const { return same(a, b.view()); }
+    bool operator()(const MeasureKey& a, const MeasureKeyView& b) const { return same(a.view(), b); }
+};
+
 class PangoTextMeasurer : public QXTextMeasurer {
 public:
     // The height of one line, by font.
     double lineHeightOf(const QXTextAttributes& attributes) const {
-        std::string key = attributes.font
-                              ? attributes.font->fontName() + "/" + std::to_string(attributes.font->pointSize())
-                              : std::string();
-        auto it = m_lineHeights.find(key);
-        if (it != m_lineHeights.end())
-            return it->second;
+        const void* face = attributes.font ? attributes.font->identity() : nullptr;
+        const double size = attributes.font ? attributes.font->pointSize() : 0;
+        for (const auto& known : m_lineHeights)
+            if ((known.font ? known.font->identity() : nullptr) == face &&
+                (known.font ? known.font->pointSize() : 0) == size)
+                return known.height;
         double height = textLayout("X", attributes).exactSizeWithWidth(0).height;
-        m_lineHeights.emplace(key, height);
+        if (m_lineHeights.size() >= 64)
+            m_lineHeights.erase(m_lineHeights.begin());
+        m_lineHeights.push_back({attributes.font, height});
         return height;
     }
 
-    static platform::TextLayout textLayout(const std::string& text, const QXTextAttributes& a) {
+    static platform::TextLayout textLayout(std::string text, const QXTextAttributes& a) {
         // The system font is resolved once rather than for every text without a font of its own.
         static const platform::Font systemFont = platform::Font::systemFont();
         platform::TextRunAttributes run;
@@ -89,7 +157,7 @@ public:
         platform::LayoutParagraphStyle paragraph;
         if (a.paragraphStyle)
             paragraph.alignment = a.paragraphStyle->alignment;
-        return platform::TextLayout(text, run, paragraph);
+        return platform::TextLayout(std::move(text), run, paragraph);
     }
 
     // Maps repeat titles and each cell lays its text out more than once: a text is measured once per font and the
@@ -98,34 +166,28 @@ public:
     Layout layout(const std::string& text, const QXTextAttributes& attributes, double width) const override {
         if (text.empty())
             return {};
-        std::string key = text;
-        key += '\0';
-        if (attributes.font) {
-            key += attributes.font->fontName();
-            appendNumber(key, attributes.font->traits());
-            appendNumber(key, attributes.font->pointSize());
-        }
-        appendNumber(key, attributes.paragraphStyle ? int(attributes.paragraphStyle->alignment) : -1);
-        appendNumber(key, attributes.underlineStyle);
-        appendNumber(key, attributes.strikethroughStyle);
         std::lock_guard lock(m_mutex);
-        auto natural = m_layouts.find(key);
+        const MeasureKeyView naturalKey(text, attributes, 0);
+        auto natural = m_layouts.find(naturalKey);
         if (natural == m_layouts.end()) {
             Unwrapped entry;
             entry.layout = measured(text, attributes, 0, &entry.widest);
             if (m_layouts.size() >= MaximumCachedLayouts)
                 m_layouts.clear();
-            natural = m_layouts.emplace(key, std::move(entry)).first;
+            natural = m_layouts.emplace(std::piecewise_construct, std::forward_as_tuple(naturalKey, attributes),
+                                        std::forward_as_tuple(std::move(entry)))
+                          .first;
         }
         if (width <= 0 || width >= natural->second.widest)
             return natural->second.layout;
-        appendNumber(key, width);
-        if (auto found = m_wrapped.find(key); found != m_wrapped.end())
+        const MeasureKeyView wrappedKey(text, attributes, width);
+        if (auto found = m_wrapped.find(wrappedKey); found != m_wrapped.end())
             return found->second;
         Layout result = measured(text, attributes, width);
         if (m_wrapped.size() >= MaximumCachedLayouts)
             m_wrapped.clear();
-        m_wrapped.emplace(std::move(key), result);
+        m_wrapped.emplace(std::piecewise_construct, std::forward_as_tuple(wrappedKey, attributes),
+                          std::forward_as_tuple(result));
         return result;
     }
 
@@ -142,13 +204,10 @@ private:
         double widest = 0;
     };
 
-    // A separator and the number, shortest form that reads back the same.
-    template <class Number> static void appendNumber(std::string& key, Number value) {
-        char text[32];
-        const auto written = std::to_chars(text, text + sizeof text, value);
-        key += '/';
-        key.append(text, written.ptr);
-    }
+    struct LineHeight {
+        std::optional<platform::Font> font;
+        double height = 0;
+    };
 
     Layout measured(const std::string& text, const QXTextAttributes& attributes, double width,
                     double* widest = nullptr) const {
@@ -160,8 +219,8 @@ private:
         while (start <= text.size()) {
             size_t end = text.find('\n', start);
             size_t stop = end == std::string::npos ? text.size() : end;
-            std::string paragraph = text.substr(start, stop - start);
-            auto layout = textLayout(paragraph.empty() ? " " : paragraph, attributes);
+            const bool empty = stop == start;
+            auto layout = textLayout(empty ? std::string(" ") : text.substr(start, stop - start), attributes);
             Size natural = layout.exactSizeWithWidth(0);
             if (widest)
                 *widest = std::max(*widest, natural.width);
@@ -174,7 +233,7 @@ private:
                 line.length = i == count - 1 ? length : 0;
                 line.y = y;
                 line.height = wrapped.height / count;
-                line.usedWidth = paragraph.empty() ? 0 : std::min(natural.width, wrapped.width);
+                line.usedWidth = empty ? 0 : std::min(natural.width, wrapped.width);
                 result.lines.push_back(line);
                 y += line.height;
             }
@@ -186,9 +245,9 @@ private:
     }
 
     mutable std::mutex m_mutex;
-    mutable std::unordered_map<std::string, Unwrapped> m_layouts;
-    mutable std::unordered_map<std::string, Layout> m_wrapped;
-    mutable std::map<std::string, double> m_lineHeights;
+    mutable std::unordered_map<MeasureKey, Unwrapped, MeasureKeyHash, MeasureKeyEqual> m_layouts;
+    mutable std::unordered_map<MeasureKey, Layout, MeasureKeyHash, MeasureKeyEqual> m_wrapped;
+    mutable std::vector<LineHeight> m_lineHeights;
 };
 
 } // namespace

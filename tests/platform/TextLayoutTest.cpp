@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace platform;
 
 namespace {
@@ -96,18 +99,42 @@ TEST(TextLayout, OneLineTitlesMeasureAsTheParagraphLayoutDoes) {
         "Ελληνικά Кириллица ไทย हिन्दी",
         "x",
         " ",
+        // Printable ASCII: kerning pairs, texts without letters, characters that begin emoji sequences elsewhere.
+        "AVATAR To Ty. WAVE Yo",
+        "12345",
+        "#1 *2 0",
+        "...!? -- ::",
+        "(brackets) [and] {braces} <angles>",
+        "   ",
+        "a",
+        "~`^_|\\ @$%&'\"",
+        "Plain then accented caf\u00e9",
+        "Topic 7.40 with a title of some ordinary length",
     };
     TextRunAttributes plain = helvetica(12);
     TextRunAttributes bold;
     bold.font = Font::withName("Helvetica-Bold", 17);
     TextRunAttributes system;
     system.underline = LayoutUnderline::Single;
-    for (const TextRunAttributes* attributes : {&plain, &bold, &system})
+    // Faces of other designs and sizes, and faces that leave letters or digits to a fallback font.
+    std::vector<TextRunAttributes> others;
+    for (auto [name, size] : {std::pair{"Times-Roman", 9.5}, {"Courier", 30.0}, {"Liberation Sans Narrow", 11.0},
+                              {"Z003", 14.0}, {"D050000L", 12.0}, {"Standard Symbols PS", 13.0}}) {
+        TextRunAttributes run;
+        run.font = Font::withName(name, size);
+        ASSERT_TRUE(run.font) << name;
+        others.push_back(run);
+    }
+    std::vector<const TextRunAttributes*> all = {&plain, &bold, &system};
+    for (const auto& run : others)
+        all.push_back(&run);
+    for (const TextRunAttributes* attributes : all)
         for (auto alignment : {TextAlignment::Natural, TextAlignment::Left, TextAlignment::Center, TextAlignment::Right})
             for (double width : {0.0, 60.0, 1200.0})
                 for (const char* title : titles) {
                     TextLayout layout(title, *attributes, {alignment});
                     EXPECT_EQ(layout.exactSizeWithWidth(width), layout.paragraphSizeWithWidth(width))
-                        << title << " in " << width << ", alignment " << int(alignment);
+                        << title << " in " << width << ", alignment " << int(alignment) << ", "
+                        << (attributes->font ? attributes->font->fontName() : "system font");
                 }
 }

@@ -60,6 +60,8 @@ public:
     uint32_t traits() const { return m_member->member.traits; }
     bool isFixedPitch() const { return (traits() & FixedPitchFontMask) != 0; }
     Font withSize(double size) const;
+    // Fonts of one resolved face share this while any of them lives; equal identities are equal faces.
+    const void* identity() const { return m_member.get(); }
 
     // Metrics in points (descender is negative).
     double ascender() const;

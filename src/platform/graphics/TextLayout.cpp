@@ -144,7 +144,82 @@ bool isSingleLineText(const std::string& text) {
     return !text.empty();
 }
 
+// Printable ASCII, and whether a letter is among it (a Latin item) or not (a common-script item).
+struct AsciiKind {
+    bool ascii = false;
+    bool letters = false;
+};
+
+AsciiKind asciiKindOf(const std::string& text) {
+    AsciiKind kind{true, false};
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c > 0x7E)
+            return {};
+        kind.letters |= (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+    }
+    return kind;
+}
+
 } // namespace
+
+PangoItem* TextLayout::asciiItem(const TextRunAttributes& attributes, const std::string& text) {
+    const AsciiKind kind = asciiKindOf(text);
+    if (!kind.ascii)
+        return nullptr;
+    // Itemizing printable ASCII in a left-to-right paragraph gives one item whose analysis depends only on the font
+    // and on whether a letter makes it Latin: each font's two analyses are found once, by itemizing every such
+    // character together, and serve every text of its kind. A font that leaves any of them to another font (one
+    // item no longer covers the probe) keeps to itemizing.
+    struct Entry {
+        Font font;
+        std::unique_ptr<PangoItem, void (*)(PangoItem*)> items[2]{{nullptr, pango_item_free}, {nullptr, pango_item_free}};
+        bool probed[2] = {false, false};
+    };
+    // Pango's objects belong to the thread's context: so do the items.
+    static thread_local std::vector<std::unique_ptr<Entry>> entries;
+    static const Font systemFont = Font::systemFont();
+    const Font& font = attributes.font ? *attributes.font : systemFont;
+    Entry* entry = nullptr;
+    for (auto& candidate : entries)
+        if (candidate->font.identity() == font.identity() && candidate->font.pointSize() == font.pointSize()) {
+            entry = candidate.get();
+            break;
+        }
+    if (!entry) {
+        if (entries.size() >= 64)
+            entries.erase(entries.begin());
+        entries.push_back(std::make_unique<Entry>(Entry{font}));
+        entry = entries.back().get();
+    }
+    const int slot = kind.letters ? 1 : 0;
+    if (!entry->probed[slot]) {
+        entry->probed[slot] = true;
+        std::string probe;
+        for (int c = 0x20; c <= 0x7E; ++c)
+            if (kind.letters || !((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
+                probe += char(c);
+        TextRunAttributes run;
+        run.font = font;
+        const auto* list = static_cast<PangoAttrList*>(TextLayout(probe, run).newAttributeList());
+        GList* items = pango_itemize_with_base_dir(pango_support::sharedContext(), PANGO_DIRECTION_LTR, probe.data(),
+                                                   0, int(probe.size()), const_cast<PangoAttrList*>(list), nullptr);
+        pango_attr_list_unref(const_cast<PangoAttrList*>(list));
+        if (items && !items->next) {
+            auto* item = static_cast<PangoItem*>(items->data);
+            if (item->length == int(probe.size()) && item->analysis.level == 0)
+                entry->items[slot].reset(pango_item_copy(item));
+        }
+        g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+    }
+    PangoItem* item = entry->items[slot].get();
+    if (item) {
+        item->offset = 0;
+        item->length = int(text.size());
+        item->num_chars = int(text.size());
+    }
+    return item;
+}
 
 std::optional<Size> TextLayout::singleLineSize(double width) const {
     if (m_runs.size() != 1 || m_runs.front().attributes.baselineOffset != 0 ||
@@ -165,10 +240,6 @@ std::optional<Size> TextLayout::singleLineSize(double width) const {
         if (found != PANGO_DIRECTION_NEUTRAL)
             direction = found;
     }
-    auto* attributes = static_cast<PangoAttrList*>(newAttributeList());
-    GList* items =
-        pango_itemize_with_base_dir(context, direction, m_text.data(), 0, int(m_text.size()), attributes, nullptr);
-    pango_attr_list_unref(attributes);
     const PangoShapeFlags flags =
         pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
     // The line's logical rectangle: the runs side by side, from the highest ascent to the lowest descent.
@@ -177,16 +248,27 @@ std::optional<Size> TextLayout::singleLineSize(double width) const {
     static thread_local const std::unique_ptr<PangoGlyphString, void (*)(PangoGlyphString*)> reused(
         pango_glyph_string_new(), pango_glyph_string_free);
     PangoGlyphString* glyphs = reused.get();
-    for (GList* l = items; l; l = l->next) {
-        auto* item = static_cast<PangoItem*>(l->data);
+    const auto addShaped = [&](PangoItem* item) {
         pango_shape_item(item, m_text.data(), int(m_text.size()), nullptr, glyphs, flags);
         PangoRectangle logical;
         pango_glyph_string_extents(glyphs, item->analysis.font, nullptr, &logical);
         lineWidth += logical.width;
         top = std::min(top, logical.y);
         bottom = std::max(bottom, logical.y + logical.height);
+    };
+    if (PangoItem* item = direction == PANGO_DIRECTION_LTR || direction == PANGO_DIRECTION_WEAK_LTR
+                              ? asciiItem(m_runs.front().attributes, m_text)
+                              : nullptr) {
+        addShaped(item);
+    } else {
+        auto* attributes = static_cast<PangoAttrList*>(newAttributeList());
+        GList* items = pango_itemize_with_base_dir(context, direction, m_text.data(), 0, int(m_text.size()),
+                                                   attributes, nullptr);
+        pango_attr_list_unref(attributes);
+        for (GList* l = items; l; l = l->next)
+            addShaped(static_cast<PangoItem*>(l->data));
+        g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
     }
-    g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
     // A line wider than the layout wraps: the full layout measures it.
     if (width > 0 && lineWidth >= int(std::lround(width * PANGO_SCALE)))
         return std::nullopt;
