@@ -265,9 +265,18 @@ std::optional<Size> TextLayout::singleLineSize(double width) const {
         GList* items = pango_itemize_with_base_dir(context, direction, m_text.data(), 0, int(m_text.size()),
                                                    attributes, nullptr);
         pango_attr_list_unref(attributes);
-        for (GList* l = items; l; l = l->next)
-            addShaped(static_cast<PangoItem*>(l->data));
+        // Runs in fonts of different metrics can make the paragraph layout's line height differ from the runs'
+        // extents: a text that needs more than one font is left to the full layout.
+        bool oneFont = true;
+        for (GList* l = items; l && oneFont; l = l->next)
+            oneFont = static_cast<PangoItem*>(l->data)->analysis.font ==
+                      static_cast<PangoItem*>(items->data)->analysis.font;
+        if (oneFont)
+            for (GList* l = items; l; l = l->next)
+                addShaped(static_cast<PangoItem*>(l->data));
         g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+        if (!oneFont)
+            return std::nullopt;
     }
     // A line wider than the layout wraps: the full layout measures it.
     if (width > 0 && lineWidth >= int(std::lround(width * PANGO_SCALE)))
