@@ -66,6 +66,14 @@ std::shared_ptr<QXStyleSheetNode> QXDocumentNode::sharedStyleSheetForLayoutName(
     return sheet;
 }
 
+QXStyleSheetNode* QXDocumentNode::madeSharedStyleSheetForLayoutName(const std::string& layoutName) const {
+    auto name = nameOfSharedStyleSheetForLayoutName(layoutName);
+    if (!name)
+        return nullptr;
+    auto found = m_sharedStyleSheets.find(*name);
+    return found == m_sharedStyleSheets.end() ? nullptr : found->second.get();
+}
+
 std::shared_ptr<QXLayoutNode> QXDocumentNode::layoutForName(const std::string& layoutName) {
     auto& layout = m_layouts[layoutName];
     if (!layout) {

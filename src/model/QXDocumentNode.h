@@ -200,6 +200,8 @@ public:
     const std::shared_ptr<QXStyleSheetNode>& styleSheet();
     // The sheet shared by the five map layouts ("shared.styles.xml"); null for other layouts.
     std::shared_ptr<QXStyleSheetNode> sharedStyleSheetForLayoutName(const std::string& layoutName);
+    // The same sheet if it was made already; never makes it (a sheet made is saved with the document).
+    QXStyleSheetNode* madeSharedStyleSheetForLayoutName(const std::string& layoutName) const;
     // "shared" for the five map layout names and "shared" itself; none otherwise.
     static std::optional<std::string> nameOfSharedStyleSheetForLayoutName(const std::string& layoutName);
     std::shared_ptr<QXLayoutNode> layoutForName(const std::string& layoutName);

@@ -26,6 +26,11 @@ QXStyleSheetNode* QXLayoutNode::sharedStyleSheet() const {
     return document ? document->sharedStyleSheetForLayoutName(m_layoutName).get() : nullptr;
 }
 
+QXStyleSheetNode* QXLayoutNode::madeSharedStyleSheet() const {
+    QXDocumentNode* document = documentNode();
+    return document ? document->madeSharedStyleSheetForLayoutName(m_layoutName) : nullptr;
+}
+
 std::shared_ptr<QXStyleNode> QXLayoutNode::style() {
     QXDocumentNode* document = documentNode();
     return document ? styleSheet()->styleForNode(document) : nullptr;

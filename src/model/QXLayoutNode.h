@@ -26,6 +26,8 @@ public:
     const std::shared_ptr<QXStyleSheetNode>& styleSheet();
     // The sheet shared by the five map layouts; null for "outline", "timeline" and "gantt".
     QXStyleSheetNode* sharedStyleSheet() const;
+    // The shared sheet if it was made already (sharedStyleSheet makes it).
+    QXStyleSheetNode* madeSharedStyleSheet() const;
     // The layout's document style: the document node's style in the layout's sheet.
     std::shared_ptr<QXStyleNode> style() override;
 

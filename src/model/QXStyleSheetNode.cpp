@@ -493,9 +493,11 @@ bool QXStyleSheetNode::othersKeepNoStyleFor(const std::string& identifier) {
     const auto& shared = QXStyleNode::sharedLayouts();
     if (std::find(shared.begin(), shared.end(), layout->layoutName()) == shared.end())
         return true;
-    QXStyleSheetNode* sharedSheet = layout->sharedStyleSheet();
+    // A shared sheet not made yet may come from the package; asking here must not make it, since a sheet made is
+    // saved with the document: the full reading answers until then.
+    QXStyleSheetNode* sharedSheet = layout->madeSharedStyleSheet();
     if (!sharedSheet)
-        return true;
+        return false;
     QXStyleSheetNode* sharedMaster = sharedSheet->masterStyleSheet();
     return !sharedSheet->existingStyleForRefId(identifier) &&
            !(sharedMaster && sharedMaster->existingStyleForRefId(identifier));
