@@ -99,6 +99,7 @@ void QXLayoutContext::invalidate() {
     m_observers.clear();
     // Emptied first, so that the cells ending below do not each look themselves up in it; held until they ended.
     const auto namedCells = std::exchange(m_namedCells, {});
+    forgetIdentifierIndex();
     for (auto* layer : {&m_branchLayer, &m_floatingLayer, &m_connectionLayer, &m_selectionLayer})
         if (*layer)
             (*layer)->invalidate();
@@ -123,9 +124,15 @@ void QXLayoutContext::invalidate() {
 
 void QXLayoutContext::cellWillInvalidate(QXLayoutCell* cell) {
     if (auto* node = cell->node(); node && !m_namedCells.empty()) {
-        auto it = m_namedCells.find(node->uniqueId());
-        if (it != m_namedCells.end() && it->second.get() == cell)
+        auto it = m_namedCells.find(node);
+        if (it != m_namedCells.end() && it->second.get() == cell) {
             m_namedCells.erase(it);
+            if (m_nodesByIdentifierMade) {
+                auto named = m_nodesByIdentifier.find(node->storedId());
+                if (named != m_nodesByIdentifier.end() && named->second == node)
+                    m_nodesByIdentifier.erase(named);
+            }
+        }
     }
     if (m_drawStack) {
         bool selected = false;
@@ -189,15 +196,53 @@ void QXLayoutContext::sendToObservers(const std::function<void(QXLayoutContextOb
 // --- Registry
 
 void QXLayoutContext::setCellForNode(const std::shared_ptr<QXLayoutCell>& cell, QXNode* node) {
-    if (node)
-        m_namedCells[node->uniqueId()] = cell;
+    if (!node)
+        return;
+    const std::string& identifier = node->uniqueId();
+    m_namedCells.insert_or_assign(node, cell);
+    if (m_nodesByIdentifierMade)
+        m_nodesByIdentifier.insert_or_assign(identifier, node);
 }
 
 QXLayoutCell* QXLayoutContext::cellForNode(QXNode* node) const {
     if (!node || node->storedId().empty())
         return nullptr;
-    auto it = m_namedCells.find(node->storedId());
-    return it == m_namedCells.end() ? nullptr : it->second.get();
+    auto it = m_namedCells.find(node);
+    return it != m_namedCells.end() ? it->second.get() : cellForIdentifier(node->storedId());
+}
+
+QXLayoutCell* QXLayoutContext::cellForIdentifier(const std::string& identifier) const {
+    if (identifier.empty() || m_namedCells.empty())
+        return nullptr;
+    // Only entries whose cell shows the node they are registered for count: that cell keeps the node alive.
+    auto shows = [&](const QXNode* node, const std::string& text) {
+        auto it = m_namedCells.find(node);
+        return it != m_namedCells.end() && it->second->node() == node && node->storedId() == text ? it->second.get()
+                                                                                                 : nullptr;
+    };
+    // Most contexts ask a few times between reloads (a style changed as a layout deals sides): those walk the
+    // registry; more make the index, kept from then on.
+    if (!m_nodesByIdentifierMade && ++m_identifierWalks <= IdentifierWalksBeforeIndex) {
+        for (const auto& [node, cell] : m_namedCells)
+            if (cell->node() == node && node->storedId() == identifier)
+                return cell.get();
+        return nullptr;
+    }
+    if (!m_nodesByIdentifierMade) {
+        m_nodesByIdentifierMade = true;
+        m_nodesByIdentifier.reserve(m_namedCells.size());
+        for (const auto& [node, cell] : m_namedCells)
+            if (cell->node() == node && !node->storedId().empty())
+                m_nodesByIdentifier.insert_or_assign(node->storedId(), node);
+    }
+    auto named = m_nodesByIdentifier.find(identifier);
+    return named == m_nodesByIdentifier.end() ? nullptr : shows(named->second, identifier);
+}
+
+void QXLayoutContext::forgetIdentifierIndex() {
+    m_nodesByIdentifier.clear();
+    m_nodesByIdentifierMade = false;
+    m_identifierWalks = 0;
 }
 
 QXBranchGroupCell* QXLayoutContext::branchGroupCellForNode(QXNode* node) const {
@@ -396,6 +441,7 @@ void QXLayoutContext::reloadBranches() {
     } else {
         layer->removeAllCells();
         m_timelineCell.reset();
+        forgetIdentifierIndex();
         m_namedCells.reserve(m_documentNode->allBranches().size() + m_namedCells.size());
         for (const auto& branch : m_documentNode->rootBranches()) {
             if (isBranchHidden(branch.get()))
@@ -587,9 +633,8 @@ void QXLayoutContext::notifiedOfStyleNodeDidChangeProperty(QXStyleNode* node, co
             m_branchLayer->invalidateLayout();
         }
     }
-    auto it = m_namedCells.find(refId);
-    if (it != m_namedCells.end())
-        it->second->invalidateLayout();
+    if (auto* cell = cellForIdentifier(refId))
+        cell->invalidateLayout();
 }
 
 void QXLayoutContext::notifiedOfFilterNodeDidChangeProperty(QXFilterNode* node, const std::string& /*property*/) {

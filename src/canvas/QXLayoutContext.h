@@ -52,7 +52,7 @@ enum : int32_t {
 };
 
 // The root of the map canvas for one layout of one document: four layers of cells mirroring the node tree,
-// a registry from node identifiers to cells, the deferred reload and layout cycle driven by the document's
+// a registry from nodes to cells, the deferred reload and layout cycle driven by the document's
 // change messages, the selection, highlights, filter and focus, and the draw and hit stacks.
 //
 // Make it with create(); end it with invalidate() before letting it go. All work runs on the main run loop, but for
@@ -108,9 +108,12 @@ public:
     void addObserver(const std::shared_ptr<QXLayoutContextObserver>& observer);
     void removeObserver(const QXLayoutContextObserver* observer);
 
-    // Cell registry by node identifier.
+    // Cell registry. A node registered is given an identifier when it has none; a node without one has no cell,
+    // and a copy of a registered node (the same identifier) finds that node's cell.
     void setCellForNode(const std::shared_ptr<QXLayoutCell>& cell, QXNode* node);
     QXLayoutCell* cellForNode(QXNode* node) const;
+    // The cell of the registered node with that identifier.
+    QXLayoutCell* cellForIdentifier(const std::string& identifier) const;
     QXBranchGroupCell* branchGroupCellForNode(QXNode* node) const;
     QXBranchCell* branchCellForNode(QXNode* node) const;
     std::shared_ptr<QXStyleNode> styleForNode(QXNode* node) const;
@@ -230,6 +233,7 @@ private:
                                                  QXLayoutContextOwner* owner, bool heldBack);
     void sendToObservers(const std::function<void(QXLayoutContextObserver&)>& message);
     QXLayoutGroupCell* makeLayer(std::shared_ptr<QXLayoutGroupCell>& layer);
+    void forgetIdentifierIndex();
     bool isOutline() const;
     bool performFilterForNodes(const std::vector<std::shared_ptr<QXBranchNode>>& branches);
     void collapseBranch(QXBranchNode* branch, int64_t level);
@@ -256,7 +260,15 @@ private:
     std::shared_ptr<QXLayoutGroupCell> m_floatingLayer;
     std::shared_ptr<QXLayoutGroupCell> m_connectionLayer;
     std::shared_ptr<QXLayoutGroupCell> m_selectionLayer;
-    std::unordered_map<std::string, std::shared_ptr<QXLayoutCell>> m_namedCells;
+    // The registry by node; a node's entry goes when its cell ends.
+    std::unordered_map<const QXNode*, std::shared_ptr<QXLayoutCell>> m_namedCells;
+    // The registered nodes by identifier, made once lookups by identifier are frequent and kept up to date from
+    // then on, until the branches are reloaded. An entry is checked against the registry before it is used: a
+    // node's identifier may have changed since.
+    static constexpr int IdentifierWalksBeforeIndex = 4;
+    mutable std::unordered_map<std::string, const QXNode*> m_nodesByIdentifier;
+    mutable bool m_nodesByIdentifierMade = false;
+    mutable int m_identifierWalks = 0;
     bool m_performLayoutPosted = false;
     bool m_reloadPosted = false;
     // Made by createLaidOut and not adopted yet: the work asked for is only marked.

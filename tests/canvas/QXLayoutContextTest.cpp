@@ -186,6 +186,44 @@ TEST_F(ContextTest, ReplacedCellStaysRegisteredWhenTheOldOneEnds) {
     EXPECT_EQ(context->cellForNode(b1.get()), current);
 }
 
+// Cells are found for the registered node and for its copy (the same identifier), and a style's change reaches
+// the cell of the node it belongs to, however many such lookups come between two reloads of the branches.
+TEST_F(ContextTest, CellsAreFoundByNodeCopyAndStyleReference) {
+    auto copyOf = [](const std::shared_ptr<QXBranchNode>& branch) {
+        return QXBranchNode::withParentXMLElement(nullptr, branch->XMLElement());
+    };
+    auto bare = std::make_shared<QXBranchNode>();
+    for (const char* phase : {"first", "after a reload"}) {
+        SCOPED_TRACE(phase);
+        for (int round = 0; round < 12; ++round) {
+            SCOPED_TRACE(round);
+            for (const auto& branch : {root, a, b1}) {
+                auto* cell = context->branchGroupCellForNode(branch.get());
+                ASSERT_NE(cell, nullptr);
+                auto copy = copyOf(branch);
+                ASSERT_NE(copy.get(), branch.get());
+                EXPECT_EQ(context->cellForNode(copy.get()), cell);
+                EXPECT_EQ(context->cellForIdentifier(branch->storedId()), cell);
+            }
+            EXPECT_EQ(context->cellForNode(bare.get()), nullptr);
+            EXPECT_TRUE(bare->storedId().empty());
+            EXPECT_EQ(context->cellForIdentifier("{00000000-0000-0000-0000-000000000000}"), nullptr);
+            auto* cellA1 = context->branchCellForNode(a1.get());
+            ASSERT_FALSE(cellA1->needsLayout());
+            a1->style()->setBranchFrameLineWidth(float(round + 2));
+            EXPECT_TRUE(cellA1->needsLayout());
+            CanvasFixture::runPass();
+        }
+        fixture.root("Second");
+        CanvasFixture::runPass();
+    }
+    // A cell that ends takes its entry along, whichever way it was found.
+    const std::string identifier = b1->storedId();
+    b->removeBranch(b1);
+    EXPECT_EQ(context->cellForIdentifier(identifier), nullptr);
+    EXPECT_EQ(context->cellForNode(copyOf(b1).get()), nullptr);
+}
+
 TEST_F(ContextTest, OutlineContextBuildsNothing) {
     auto outline = fixture.context(QXLayoutOutlineName);
     CanvasFixture::runPass();
