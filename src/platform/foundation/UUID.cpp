@@ -1,5 +1,6 @@
 #include "platform/foundation/UUID.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 #include <unistd.h>
 #include <uuid/uuid.h>
@@ -12,26 +13,30 @@ namespace {
 
 // Random bytes from the system's generator, fetched a few thousand at a time: a layout asks every branch it
 // places for an identifier, and one system call per identifier would cost more than placing the branch. A
-// child process fetches afresh, so it never repeats its parent's identifiers.
+// child process fetches afresh, so it never repeats its parent's identifiers: the fork handler empties the
+// buffer of the thread that forked, the only thread a child has.
+thread_local uint8_t randomBuffer[4096];
+thread_local size_t randomAvailable = 0;
+
+void forgetRandomBytes() {
+    std::memset(randomBuffer, 0, sizeof randomBuffer);
+    randomAvailable = 0;
+}
+
 bool takeRandomBytes(uint8_t* out, size_t count) {
-    thread_local uint8_t buffer[4096];
-    thread_local size_t available = 0;
-    thread_local pid_t owner = 0;
-    const pid_t pid = getpid();
-    if (owner != pid) {
-        owner = pid;
-        available = 0;
-    }
-    if (available < count) {
-        const ssize_t got = getrandom(buffer, sizeof buffer, 0);
-        if (got < ssize_t(sizeof buffer))
+    static const bool forkHandled = pthread_atfork(nullptr, nullptr, forgetRandomBytes) == 0;
+    if (!forkHandled)
+        randomAvailable = 0;
+    if (randomAvailable < count) {
+        const ssize_t got = getrandom(randomBuffer, sizeof randomBuffer, 0);
+        if (got < ssize_t(sizeof randomBuffer))
             return false;
-        available = sizeof buffer;
+        randomAvailable = sizeof randomBuffer;
     }
-    uint8_t* taken = buffer + sizeof buffer - available;
+    uint8_t* taken = randomBuffer + sizeof randomBuffer - randomAvailable;
     std::memcpy(out, taken, count);
     std::memset(taken, 0, count);
-    available -= count;
+    randomAvailable -= count;
     return true;
 }
 
