@@ -99,8 +99,11 @@ protected:
         ASSERT_GE(row, 0);
         task = chart->cellAtRow(row)->task();
         title = chart->itemAtRow(row)->title();
-        chart->gotoTask(task);
+        // The chart opens where the user sees the bar, without scrolling.
         ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
+        const Rect bar = chart->convertBoundsForRow(chart->cellAtRow(row)->taskFrame(), row);
+        ASSERT_TRUE(chart->visibleRect().contains({bar.midX(), bar.midY()}))
+            << "the bar of \"" << title << "\" is not in the chart's visible part";
     }
 
     // The middle of the task's bar on the screen.
