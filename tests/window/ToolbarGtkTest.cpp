@@ -140,7 +140,8 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
     auto* controller = open(folder, "examples/welcome.zvd");
     ASSERT_TRUE(controller);
     auto window = controller->window();
-    controller->setSelection(nullptr);
+    // The map's own settings show with nothing selected: a click on the empty map.
+    ASSERT_TRUE(clickEmptyMap(*controller)) << "a click on the empty map left branches selected";
     ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_1"));
     ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == 2; }, 5));
     auto map = dynamic_cast<QXInspectorManager&>(controller->inspectorManager()).inspectorOfClass<QXMindMapInspector>();
@@ -180,10 +181,11 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
     ASSERT_TRUE(changed() > 0.2)
         << "the chosen colour did not reach the map: " << panel.color().redComponent() << " "
         << panel.color().greenComponent() << " " << panel.color().blueComponent();
-    panel.orderOut();
-
-    window->makeKeyAndOrderFront();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 5)) << "the window did not take the keys";
+    // Alt+F4 closes the panel; the keys go back to its document window.
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(panel); }, 5)) << "the colour panel has not the focus";
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers alt+F4"));
+    ASSERT_TRUE(gtk->runUntil([&] { return !panel.isVisible(); }, 5)) << "Alt+F4 did not close the colour panel";
+    ASSERT_TRUE(uitest::waitUntilKeysReach(*gtk, *window)) << "the window did not take the keys back";
     auto* document = controller->qxDocument();
     const std::string path = document->fileURL();
     const auto stamp = std::filesystem::last_write_time(path);
@@ -206,7 +208,8 @@ TEST_F(ToolbarGtkTest, AColourSchemeChosenInTheFormatInspectorRecoloursTheMap) {
     auto* controller = open(folder, "examples/welcome.zvd");
     ASSERT_TRUE(controller);
     auto window = controller->window();
-    controller->setSelection(nullptr);
+    // The map's own settings show with nothing selected: a click on the empty map.
+    ASSERT_TRUE(clickEmptyMap(*controller)) << "a click on the empty map left branches selected";
     ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_1"));
     ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == 2; }, 5));
     auto schemes = std::dynamic_pointer_cast<Matrix>(controller->colorSchemesView());
@@ -397,7 +400,14 @@ TEST_F(TextNoteGtkTest, TheSpacingPanelChangesTheNoteAndTheRTFKeepsIt) {
     ASSERT_TRUE(controller);
     auto window = controller->window();
     auto root = controller->documentNode()->rootBranches().front();
-    controller->setSelection(QXSelection::selectionWithNode(root));
+    ASSERT_TRUE(clickBranch(*controller, root.get()));
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            auto selection = controller->selection();
+            return selection && selection->allBranches() == std::vector{root};
+        },
+        5))
+        << "the click did not select the main branch";
     // Ctrl+Alt+T shows the note pane; the note is typed into it.
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+alt+t"));
     platform::TextView* text = nullptr;
@@ -454,7 +464,10 @@ TEST_F(TextNoteGtkTest, TheSpacingPanelChangesTheNoteAndTheRTFKeepsIt) {
     EXPECT_GE(std::abs(text->firstRectForCharacterRange({16, 1}).minY() - secondBefore), 18);
 
     // Saved, the note's RTF holds the spacing, and reads back with it.
-    panel.orderOut();
+    // Alt+F4 closes the panel; a click in the note gives it the keys again.
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(panel); }, 5)) << "the spacing panel has not the focus";
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers alt+F4"));
+    ASSERT_TRUE(gtk->runUntil([&] { return !panel.isVisible(); }, 5)) << "Alt+F4 did not close the spacing panel";
     ASSERT_TRUE(clickIn(*window, *text, {text->visibleRect().midX(), text->visibleRect().midY()}));
     ASSERT_TRUE(gtk->runUntil([&] { return window->firstResponder() == text && gtk->hasInputFocus(*window); }, 5))
         << "the note did not take the keys back";

@@ -3,6 +3,9 @@
 
 #include "WindowTestSupport.h"
 
+#include "canvas/QXBranchCell.h"
+#include "canvas/QXLayoutContext.h"
+#include "canvas/QXSelection.h"
 #include "inspectors/QXInspectorManager.h"
 #include "shell/QXAppController.h"
 #include "shell/QXApplication.h"
@@ -62,6 +65,50 @@ bool DocumentWindowGtkTest::clickInView(platform::View& view, platform::Point po
     auto* window = view.window();
     auto at = window ? gtk->screenPointOfWindowPoint(*window, view.convertPointToView(point, nullptr)) : std::nullopt;
     return at && clickOnScreen(*at, button);
+}
+
+bool DocumentWindowGtkTest::clickBranch(QXWindowController& controller, QXBranchNode* branch, int button) {
+    auto* context = controller.layoutContext();
+    auto* view = context ? dynamic_cast<platform::View*>(context->view()) : nullptr;
+    if (!view)
+        return false;
+    context->performLayoutIfNeeded();
+    auto* cell = context->branchCellForNode(branch);
+    if (!cell)
+        return false;
+    const platform::Rect r = context->convertRectFromCell(cell->bounds(), cell);
+    return clickInView(*view, {r.midX(), r.midY()}, button);
+}
+
+bool DocumentWindowGtkTest::clickEmptyMap(QXWindowController& controller) {
+    auto* context = controller.layoutContext();
+    auto* view = context ? dynamic_cast<platform::View*>(context->view()) : nullptr;
+    if (!view)
+        return false;
+    context->performLayoutIfNeeded();
+    // A point of the visible map with no node within 12 points of it, nearest the left edge's middle.
+    const platform::Rect shown = view->visibleRect().insetBy(24, 24);
+    auto empty = [&](platform::Point p) {
+        for (double dy : {-12.0, 0.0, 12.0})
+            for (double dx : {-12.0, 0.0, 12.0})
+                if (context->nodeAtPoint({p.x + dx, p.y + dy}))
+                    return false;
+        return true;
+    };
+    std::optional<platform::Point> at;
+    for (double x = shown.minX(); !at && x < shown.maxX(); x += 8)
+        for (double dy = 0; !at && dy < shown.height() / 2; dy += 8)
+            for (double y : {shown.midY() - dy, shown.midY() + dy})
+                if (!at && empty({x, y}))
+                    at = platform::Point{x, y};
+    if (!at || !clickInView(*view, *at))
+        return false;
+    return gtk->runUntil(
+        [&] {
+            auto selection = controller.selection();
+            return !selection || selection->allBranches().empty();
+        },
+        5);
 }
 
 bool DocumentWindowGtkTest::chooseOpenMenuEntry(platform::Window& window, const std::string& title) {

@@ -183,6 +183,11 @@ protected:
     }
     // A click at a point of a view (its own coordinates).
     bool clickInView(platform::View& view, platform::Point point, int button = 1);
+    // Clicks the middle of a branch's title on the shown map.
+    bool clickBranch(QXWindowController& controller, QXBranchNode* branch, int button = 1);
+    // Clicks a point of the shown map where no node is, away from its edges, and waits until no branch is
+    // selected (the map itself is).
+    bool clickEmptyMap(QXWindowController& controller);
     // Clicks a toolbar item (or one of its segments, "QXInspector_1") in the header bar once the window has painted
     // a frame (and so laid out its header bar again after a change of layout or sidebar) and the item has stayed in
     // place for a tick.
