@@ -1,5 +1,6 @@
-// The export sheet in a real GTK window on a virtual X display (run by run-under-xvfb.sh): Ctrl+E opens it over
-// the document window, a real click picks the picture type and another exports; pdfinfo reads the file written.
+// The export sheet in a real GTK window on a virtual X display under a window manager (run by run-under-xvfb.sh with
+// PLEXMORA_WM=openbox): Ctrl+E opens it over the document window, a real click picks the picture type and another
+// exports; pdfinfo reads the file written.
 // The same for a web site: the HTML type, a template chosen with the pointer, xmllint reads the start page.
 #ifdef PLEXMORA_HAS_GTK
 
@@ -264,11 +265,22 @@ TEST_F(ExportSheetGtkTest, KeysPressedOnTheSheetStayOffTheWindowUnderIt) {
     auto root = controller.documentNode()->rootBranches().front();
     ASSERT_GE(root->branches().size(), 2u);
     const size_t count = root->branches().size();
-    controller.setSelection(QXSelection::selectionWithNode(root->branches().front()));
-    controller.deleteSelection();
-    platform::RunLoop::main().runUntilIdle();
-    ASSERT_EQ(root->branches().size(), count - 1);
-    controller.setSelection(QXSelection::selectionWithNode(root->branches().front()));
+    // A main branch clicked and deleted with the Delete key; the next one clicked stays selected under the sheet.
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
+    const auto selects = [&](const std::shared_ptr<QXBranchNode>& branch) {
+        return windowtest::clickBranch(*gtk, controller, branch.get()) && gtk->runUntil(
+                   [&] {
+                       auto selection = controller.selection();
+                       return selection && selection->allBranches() == std::vector{branch} &&
+                              gtk->hasInputFocus(*window);
+                   },
+                   5);
+    };
+    ASSERT_TRUE(selects(root->branches().front())) << "the click did not select the branch";
+    ASSERT_TRUE(testsupport::xdotool("key Delete"));
+    ASSERT_TRUE(gtk->runUntil([&] { return root->branches().size() == count - 1; }, 5)) << "Delete kept the branch";
+    ASSERT_TRUE(windowtest::waitUntilUndoable(*gtk, *window, *open.document));
+    ASSERT_TRUE(selects(root->branches().front())) << "the click did not select the branch";
 
     auto* opened = openSheetWithCtrlE(controller);
     ASSERT_TRUE(opened) << "no sheet for Ctrl+E";
@@ -281,8 +293,9 @@ TEST_F(ExportSheetGtkTest, KeysPressedOnTheSheetStayOffTheWindowUnderIt) {
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Escape left the sheet up";
     EXPECT_FALSE(opened->isExporting());
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
-    ASSERT_TRUE(testsupport::xdotool("search --sync --onlyvisible --name '" + window->title() +
-                                     "' windowfocus --sync key ctrl+z"));
+    // The keys are back in the window.
+    ASSERT_TRUE(uitest::waitUntilKeysReach(*gtk, *window)) << "the window did not take the keys back from the sheet";
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return root->branches().size() == count; }, 10)) << "Ctrl+Z did not undo";
 }
 

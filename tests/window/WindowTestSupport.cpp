@@ -67,7 +67,7 @@ bool DocumentWindowGtkTest::clickInView(platform::View& view, platform::Point po
     return at && clickOnScreen(*at, button);
 }
 
-bool DocumentWindowGtkTest::clickBranch(QXWindowController& controller, QXBranchNode* branch, int button) {
+bool clickBranch(platform::GtkBackend& gtk, QXWindowController& controller, QXBranchNode* branch, int button) {
     auto* context = controller.layoutContext();
     auto* view = context ? dynamic_cast<platform::View*>(context->view()) : nullptr;
     if (!view)
@@ -77,10 +77,13 @@ bool DocumentWindowGtkTest::clickBranch(QXWindowController& controller, QXBranch
     if (!cell)
         return false;
     const platform::Rect r = context->convertRectFromCell(cell->bounds(), cell);
-    return clickInView(*view, {r.midX(), r.midY()}, button);
+    auto* window = view->window();
+    auto at = window ? gtk.screenPointOfWindowPoint(*window, view->convertPointToView({r.midX(), r.midY()}, nullptr))
+                     : std::nullopt;
+    return at && clickOnScreen(*at, button);
 }
 
-bool DocumentWindowGtkTest::clickEmptyMap(QXWindowController& controller) {
+bool clickEmptyMap(platform::GtkBackend& gtk, QXWindowController& controller) {
     auto* context = controller.layoutContext();
     auto* view = context ? dynamic_cast<platform::View*>(context->view()) : nullptr;
     if (!view)
@@ -101,9 +104,12 @@ bool DocumentWindowGtkTest::clickEmptyMap(QXWindowController& controller) {
             for (double y : {shown.midY() - dy, shown.midY() + dy})
                 if (!at && empty({x, y}))
                     at = platform::Point{x, y};
-    if (!at || !clickInView(*view, *at))
+    auto* window = view->window();
+    auto onScreen = at && window ? gtk.screenPointOfWindowPoint(*window, view->convertPointToView(*at, nullptr))
+                                 : std::nullopt;
+    if (!onScreen || !clickOnScreen(*onScreen))
         return false;
-    return gtk->runUntil(
+    return gtk.runUntil(
         [&] {
             auto selection = controller.selection();
             return !selection || selection->allBranches().empty();

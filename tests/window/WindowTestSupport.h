@@ -144,6 +144,12 @@ inline std::shared_ptr<platform::MenuItem> installMenuItem(const std::string& me
 // The Edit menu's Undo with its key, as the application installs it.
 inline void installUndoMenu() { installMenuItem("Edit", "Undo", "undo:", "z"); }
 
+// Clicks the middle of a branch's title on the shown map.
+bool clickBranch(platform::GtkBackend& gtk, QXWindowController& controller, QXBranchNode* branch, int button = 1);
+// Clicks a point of the shown map where no node is, away from its edges, and waits until no branch is selected (the
+// map itself is).
+bool clickEmptyMap(platform::GtkBackend& gtk, QXWindowController& controller);
+
 // A test of real GTK windows on the virtual display of run-under-xvfb.sh; skipped elsewhere.
 class GtkWindowTest : public ::testing::Test {
 protected:
@@ -183,11 +189,10 @@ protected:
     }
     // A click at a point of a view (its own coordinates).
     bool clickInView(platform::View& view, platform::Point point, int button = 1);
-    // Clicks the middle of a branch's title on the shown map.
-    bool clickBranch(QXWindowController& controller, QXBranchNode* branch, int button = 1);
-    // Clicks a point of the shown map where no node is, away from its edges, and waits until no branch is
-    // selected (the map itself is).
-    bool clickEmptyMap(QXWindowController& controller);
+    bool clickBranch(QXWindowController& controller, QXBranchNode* branch, int button = 1) {
+        return windowtest::clickBranch(*gtk, controller, branch, button);
+    }
+    bool clickEmptyMap(QXWindowController& controller) { return windowtest::clickEmptyMap(*gtk, controller); }
     // Clicks a toolbar item (or one of its segments, "QXInspector_1") in the header bar once the window has painted
     // a frame (and so laid out its header bar again after a change of layout or sidebar) and the item has stayed in
     // place for a tick.
