@@ -107,6 +107,8 @@ void QXScreenshotController::captureRegionUsingBlock(ReturnBlock block) {
     installMonitors();
     platform::Cursor::crosshairCursor().push();
     window()->makeKeyAndOrderFront();
+    // Escape pressed before any drag reaches the selection view, which ends the capture.
+    window()->makeFirstResponder(&view);
 }
 
 // The pointer is watched wherever it is: the backend's pointer position, read every 30 ms.

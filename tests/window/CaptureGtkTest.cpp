@@ -45,7 +45,15 @@ protected:
         ASSERT_TRUE(controller);
         document = controller->qxDocument();
         root = document->documentNode()->rootBranches().front();
-        controller->setSelection(QXSelection::selectionWithNode(root));
+        // The main branch, clicked, takes what the capture makes.
+        ASSERT_TRUE(clickBranch(*controller, root.get()));
+        ASSERT_TRUE(gtk->runUntil(
+            [&] {
+                auto selection = controller->selection();
+                return selection && selection->allBranches() == std::vector{root};
+            },
+            5))
+            << "the click did not select the main branch";
     }
     void TearDown() override {
         if (gtk) {
@@ -72,6 +80,28 @@ protected:
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
         return testsupport::xdotool(arguments);
     }
+    // Clicks the row of a kind of target (0 text note .. 5 attachment) in the editor's targets list; whether the
+    // click chose it.
+    bool chooseTarget(int kind) {
+        auto& coordinator = QXCaptureController::shared()->captureCoordinator();
+        auto& targets = coordinator.targetsView();
+        const std::string title = QXCaptureCoordinator::titleForTargetResourceType(kind).value_or("?");
+        int64_t row = -1;
+        const auto texts = coordinator.rowTexts(targets);
+        for (size_t index = 0; index < texts.size(); ++index)
+            if (texts[index].size() >= title.size() && texts[index].compare(texts[index].size() - title.size(),
+                                                                             title.size(), title) == 0)
+                row = int64_t(index);
+        if (row < 0 || !targets.window() || targets.isHiddenOrHasHiddenAncestor())
+            return false;
+        const Rect rect = targets.rectOfRow(row);
+        if (!targets.visibleRect().contains({rect.midX(), rect.midY()}))
+            return false;
+        const Point inWindow = targets.convertPointToView({rect.midX(), rect.midY()}, nullptr);
+        auto at = gtk->screenPointOfWindowPoint(*targets.window(), inWindow);
+        return at && clickOnScreen(*at) &&
+               gtk->runUntil([&] { return coordinator.selectedTargetType() == kind; }, 5);
+    }
     // The camera window's Take Photo, clicked with the real pointer once the window shows a frame.
     bool takePhoto() {
         auto taker = PictureTaker::sharedPictureTaker();
@@ -92,17 +122,11 @@ protected:
         if (!take || !gtk->runUntil(
                          [&] { return gtk->screenPointOfWindowPoint(*take->window(), {0, 0}).has_value(); }, 5))
             return false;
-        // On a loaded machine the window manager may raise the window after the click has gone to the window
-        // below: the button is clicked again while the camera still runs (a photo taken ends it).
-        for (int attempt = 0; attempt < 3 && taker->isRunning(); ++attempt) {
-            take->window()->makeKeyAndOrderFront();
-            if (!windowtest::waitUntilShown(*gtk, *take->window()))
-                return false;
-            if (!clickButton(*take))
-                return false;
-            gtk->runUntil([&] { return !taker->isRunning(); }, 5);
-        }
-        return !taker->isRunning();
+        // The camera window comes up in front with the keyboard, as a new window does.
+        if (!windowtest::waitUntilShown(*gtk, *take->window()) ||
+            !uitest::waitUntilKeysReach(*gtk, *take->window()) || !clickButton(*take))
+            return false;
+        return gtk->runUntil([&] { return !taker->isRunning(); }, 10);
     }
     testsupport::TemporaryFolder folder;
     QXWindowController* controller = nullptr;
@@ -125,7 +149,7 @@ TEST_F(CaptureGtkTest, AWholeScreenCaptureIsInsertedByARealClickOnDone) {
     auto& editor = capture->captureEditor();
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, 5));
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *editor.window()));
-    coordinator.setSelectedTargetType(3);
+    ASSERT_TRUE(chooseTarget(3)) << "Floating Picture cannot be chosen in the targets list";
     size_t pictures = document->documentNode()->pictures().size();
     ASSERT_TRUE(clickButton(editor.doneButton()));
     ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, 5)) << "Done closes the editor";
@@ -157,8 +181,8 @@ TEST_F(CaptureGtkTest, TheRegionPanelFollowsThePointer) {
             return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}) == Point(368, 268);
         },
         5));
-    screenshots.selectionView().discardSelection();
-    EXPECT_FALSE(screenshots.isBusy());
+    ASSERT_TRUE(testsupport::xdotool("key Escape"));
+    EXPECT_TRUE(gtk->runUntil([&] { return !screenshots.isBusy(); }, 5)) << "Escape did not end the capture";
     EXPECT_FALSE(capture->isEditorActive());
 }
 
@@ -259,7 +283,7 @@ TEST_F(CaptureGtkTest, AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
     pointer.join();
     ASSERT_TRUE(drawn) << "the ellipse is drawn into the picture";
 
-    capture->captureCoordinator().setSelectedTargetType(4);
+    ASSERT_TRUE(chooseTarget(4)) << "Branch Image cannot be chosen in the targets list";
     ASSERT_TRUE(clickButton(editor.doneButton()));
     ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, 5)) << "Done closes the editor";
     ASSERT_TRUE(root->picture());
@@ -315,9 +339,12 @@ TEST_F(CaptureGtkTest, APhotoBrightenedInTheAdjustPanelIsSavedIntoTheBranchPictu
                          " click 1");
     ASSERT_TRUE(gtk->runUntil([&] { return meanLevel(images.currentImage()) > before + 0.2; }, 5))
         << "the picture is brighter: " << before << " to " << meanLevel(images.currentImage());
-    panel.close();
+    // Alt+F4 closes the panel.
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(panel); }, 5)) << "the panel has not the focus";
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers alt+F4"));
+    ASSERT_TRUE(gtk->runUntil([&] { return !panel.isVisible(); }, 5)) << "Alt+F4 did not close the panel";
 
-    capture->captureCoordinator().setSelectedTargetType(4);
+    ASSERT_TRUE(chooseTarget(4)) << "Branch Image cannot be chosen in the targets list";
     ASSERT_TRUE(clickButton(editor.doneButton()));
     ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, 5)) << "Done closes the editor";
     ASSERT_TRUE(root->picture());
