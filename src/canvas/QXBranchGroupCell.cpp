@@ -163,7 +163,12 @@ void QXBranchGroupCell::reloadBranches() {
     } else {
         QXDropCell(m_collapseCell);
     }
-    if (!(typed && collapsed)) {
+    // A main branch awaiting the side its centre deals (the centre deals every side before it lays out a main
+    // branch) builds its sub-groups at its own layout, on that side: built now, they would be built again then.
+    const bool awaitingSide = type == QXBranchLayoutNone && !layoutInProgress() && needsLayout() &&
+                              branch->level() == 1 && parentGroupCell() &&
+                              parentGroupCell()->layoutType() == QXBranchLayoutCircular;
+    if (!(typed && collapsed) && !awaitingSide) {
         for (const auto& child : children) {
             auto group = std::make_shared<QXBranchGroupCell>(ctx, this, child);
             if (branch->level() == 1)
@@ -178,9 +183,9 @@ void QXBranchGroupCell::reloadBranches() {
     m_layoutType = type;
     m_collapsed = collapsed;
     m_subcellsCount = int64_t(cells().size());
-    // The cached state matches the node now, and the new sub-groups have never been laid out: only this
-    // group and its own cells need invalidating.
-    m_needsReload = false;
+    // The cached state matches the node now (a main branch awaiting its side reloads at its layout), and the new
+    // sub-groups have never been laid out: only this group and its own cells need invalidating.
+    m_needsReload = awaitingSide;
     if (!needsLayout()) {
         QXLayoutGroupCell::invalidateLayoutForCell(this);
         for (auto* cell : {static_cast<QXLayoutCell*>(m_branchCell.get()), m_boundaryCell.get(), m_collapseCell.get()})

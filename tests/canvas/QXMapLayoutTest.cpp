@@ -1,10 +1,14 @@
 #include "canvas/CanvasTestSupport.h"
 #include "canvas/QXCompactLayout.h"
+#include "model/QXFilterNode.h"
 #include "model/QXStyleSheetNode.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -179,6 +183,76 @@ TEST_F(MapTest, MindMapBalancesSidesAndStoresTheBoundaries) {
         auto again = map.context("mindmap");
         again->performLayoutIfNeeded();
         EXPECT_EQ(sides(*again), c.after) << "from " << testing::PrintToString(c.before);
+    }
+}
+
+// The first layout of a mind map builds the branches below each main branch once its side is dealt. Every cell
+// stands where it stands after the main branches, their sides known, reload their branches and lay out again.
+TEST(MindMapFirstLayout, MatchesAReloadOnTheDealtSides) {
+    // Centre, with Alpha (A1, A2 with Leaf), Beta (B1) and Gamma.
+    struct Map {
+        CanvasFixture fixture;
+        std::shared_ptr<QXBranchNode> root = fixture.root("Centre");
+        std::shared_ptr<QXBranchNode> alpha = CanvasFixture::child(root, "Alpha");
+        std::shared_ptr<QXBranchNode> beta = CanvasFixture::child(root, "Beta");
+        std::shared_ptr<QXBranchNode> gamma = CanvasFixture::child(root, "Gamma");
+        std::shared_ptr<QXBranchNode> a1 = CanvasFixture::child(alpha, "A1");
+        std::shared_ptr<QXBranchNode> a2 = CanvasFixture::child(alpha, "A2 longer title");
+        std::shared_ptr<QXBranchNode> leaf = CanvasFixture::child(a2, "Leaf");
+        std::shared_ptr<QXBranchNode> b1 = CanvasFixture::child(beta, "B1");
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Map&, QXLayoutContext&)> prepare;
+    };
+    const Case cases[] = {
+        {"sides dealt by balance", [](Map&, QXLayoutContext&) {}},
+        {"stored sides",
+         [](Map& map, QXLayoutContext& context) {
+             context.styleForNode(map.beta.get())->setBranchLayoutType(QXBranchLayoutRight);
+             context.styleForNode(map.gamma.get())->setBranchLayoutType(QXBranchLayoutLeft);
+         }},
+        {"a collapsed main branch", [](Map& map, QXLayoutContext&) { map.alpha->setCollapsedRecursive(true, false); }},
+        {"a collapsed branch below", [](Map& map, QXLayoutContext&) { map.a2->setCollapsedRecursive(true, false); }},
+        {"a boundary",
+         [](Map& map, QXLayoutContext& context) { context.styleForNode(map.alpha.get())->setBoundaryShow(true); }},
+        {"compact", [](Map&, QXLayoutContext& context) { context.setCompactLayout(true); }},
+        {"a filter",
+         [](Map&, QXLayoutContext& context) {
+             auto filter = QXFilterNode::withTypeOp(QXFilterNode::QXFilterBranchTitleType, 3);
+             filter->setValue("Leaf");
+             context.setFilter(filter);
+         }},
+    };
+    auto cellsText = [](Map& map, QXLayoutContext& context) {
+        context.performLayoutIfNeeded();
+        std::ostringstream text;
+        text << std::setprecision(17);
+        for (const auto& branch : map.fixture.document->allBranches()) {
+            auto* group = context.branchGroupCellForNode(branch.get());
+            text << branch->title() << ": ";
+            if (!group || !group->branchCell()) {
+                text << "none\n";
+                continue;
+            }
+            auto* cell = group->branchCell();
+            const Rect r = cell->convertRectToCell(cell->bounds(), nullptr);
+            text << r.origin.x << " " << r.origin.y << " " << r.size.width << " " << r.size.height << ", type "
+                 << group->layoutType() << ", " << group->cells().size() << " below"
+                 << (group->collapseCell() ? ", button" : "") << (group->boundaryCell() ? ", boundary" : "") << "\n";
+        }
+        return text.str();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Map map;
+        auto context = map.fixture.context("mindmap");
+        c.prepare(map, *context);
+        const std::string first = cellsText(map, *context);
+        for (const auto& main : map.root->branches())
+            if (auto* group = context->branchGroupCellForNode(main.get()))
+                group->reloadBranches();
+        EXPECT_EQ(cellsText(map, *context), first);
     }
 }
 
