@@ -253,6 +253,7 @@ private:
 } // namespace
 
 QXTextMeasurer& QXTextMeasurer::shared() {
-    static PangoTextMeasurer measurer;
+    // Never taken apart: freeing a large map's cached layouts at the process's exit gains nothing.
+    static auto& measurer = *new PangoTextMeasurer;
     return measurer;
 }
