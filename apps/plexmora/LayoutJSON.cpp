@@ -94,8 +94,8 @@ bool isMapLayoutName(const std::string& name) {
            name == QXLayoutLeftRightName || name == QXLayoutRightLeftName || name == QXLayoutTimelineName;
 }
 
-void writeLayoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::optional<std::string> layoutName,
-                     FILE* file) {
+bool writeLayoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::optional<std::string> layoutName,
+                     FILE* file, std::shared_ptr<QXLayoutContext>* keptContext) {
     std::string name = layoutName.value_or(QXDocumentNode::layoutNameForLayout(document->documentLayout()));
     if (!isMapLayoutName(name))
         name = QXLayoutMindMapName;
@@ -105,8 +105,9 @@ void writeLayoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::optio
     std::string out = "{\"layout\": ";
     appendQuoted(out, name);
     out += ", \"branches\": [";
+    bool written = true;
     auto flush = [&] {
-        std::fwrite(out.data(), 1, out.size(), file);
+        written = written && std::fwrite(out.data(), 1, out.size(), file) == out.size();
         out.clear();
     };
     bool first = true;
@@ -128,8 +129,11 @@ void writeLayoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::optio
         out += ", \"side\": ";
         appendQuoted(out, side(group));
         out += '}';
-        if (out.size() >= 4096)
+        if (out.size() >= 4096) {
             flush();
+            if (!written)
+                break;
+        }
     }
     out += "\n]";
     if (auto* timeline = context->timelineCell()) {
@@ -155,5 +159,9 @@ void writeLayoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::optio
     }
     out += "}\n";
     flush();
-    context->invalidate();
+    if (keptContext)
+        *keptContext = std::move(context);
+    else
+        context->invalidate();
+    return written;
 }

@@ -7,6 +7,7 @@
 #include "PictureExport.h"
 #include "Print.h"
 #include "Schedule.h"
+#include "canvas/QXLayoutContext.h"
 #include "document/QXDocument.h"
 #include "exporting/QXMapPreview.h"
 #include "importexport/QXExportTypes.h"
@@ -21,8 +22,10 @@
 #include "project/QXProjectModelGlue.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -121,6 +124,13 @@ bool sameFile(const std::string& a, const std::string& b) {
     }, second{};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
+}
+
+// Held until the process ends and never taken apart: a one-shot run's map, whose cells and branches would take a
+// tenth of the run to free one by one just before the process's exit returns their memory whole.
+void keepUntilExit(std::shared_ptr<void> object) {
+    static auto* kept = new std::vector<std::shared_ptr<void>>;
+    kept->push_back(std::move(object));
 }
 
 int run(int argc, char** argv) {
@@ -301,6 +311,13 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "plexmora: warning: '%s': %s: %s\n", shownName.c_str(), warning->title().c_str(),
                      warning->message().c_str());
     const bool losses = !document->warnings().empty();
+    // Nothing but the output asked for: the map is left to the process's exit once the output is written.
+    const bool outputOnly = !schedule && printPath.empty() && exportPath.empty() && saveAs.empty() &&
+                            documentOptions.styleFile.empty() && documentOptions.colorScheme.empty() &&
+                            documentOptions.packPath.empty() && documentOptions.unpackFolder.empty() &&
+                            documentOptions.packAndGoPath.empty();
+    std::shared_ptr<QXLayoutContext> layoutContext;
+    errno = 0;
     if (schedule) {
         std::string text, reason;
         if (!scheduleText(*document, text, reason)) {
@@ -309,10 +326,24 @@ int run(int argc, char** argv) {
         }
         std::fputs(text.c_str(), stdout);
     } else if (printLayout)
-        writeLayoutJSON(document, layoutName, stdout);
+        writeLayoutJSON(document, layoutName, stdout, outputOnly ? &layoutContext : nullptr);
     else
         writeDocumentOutline(*document, stdout);
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        // The failed write's reason; none when nothing said one.
+        const int reason = errno;
+        std::fprintf(stderr, "plexmora: cannot write standard output%s%s\n", reason ? ": " : "",
+                     reason ? std::strerror(reason) : "");
+        if (layoutContext)
+            layoutContext->invalidate();
+        return Failure;
+    }
+    if (outputOnly) {
+        document->removeTemporaryFiles();
+        keepUntilExit(std::move(layoutContext));
+        keepUntilExit(std::move(document));
+        return losses ? OpenedWithLosses : Success;
+    }
 
     if (!printPath.empty() && !printDocument(document, printPath, layoutName, logoPath, &error))
         return failure("print", printPath, error);

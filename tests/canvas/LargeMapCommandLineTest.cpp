@@ -80,3 +80,21 @@ TEST(LargeMapCommandLineTest, TheRestartedProgramLaysOutAsTheProgramWithoutIt) {
         EXPECT_TRUE(ran) << settings;
     }
 }
+
+// Output that the device does not take fails the run with the reason, whether the map is small (written at the end)
+// or large (written as it is laid out), as its layout or its outline.
+TEST(LargeMapCommandLineTest, OutputThatCannotBeWrittenFailsTheRun) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    testsupport::TemporaryFolder folder;
+    const std::string large = writeLargePackage(folder.file("large.zvd"));
+    ASSERT_FALSE(large.empty());
+    for (const std::string& package : {testsupport::fixturePath("../../examples/welcome.zvd"), large})
+        for (const char* option : {"--layout-json", ""}) {
+            const std::string command = std::string(PLEXMORA_PROGRAM) + " " + shellQuoted(package) + " " + option +
+                                        " 2>&1 >/dev/full; echo \"exit status $?\"";
+            const std::string errors = commandOutput(command);
+            EXPECT_EQ(errors, "plexmora: cannot write standard output: No space left on device\nexit status 1\n")
+                << command;
+        }
+}
