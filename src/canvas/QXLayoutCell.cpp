@@ -11,6 +11,8 @@
 #include "platform/ui/Backend.h"
 #include "platform/ui/Event.h"
 
+#include <cmath>
+
 using platform::Point;
 using platform::Rect;
 using platform::Size;
@@ -110,35 +112,50 @@ void QXLayoutCell::invalidateTransform() {
     transformDidInvalidate();
 }
 
+namespace {
+
+// Whether a transform only translates: then its offset alone gives it back whole, to the sign of its zeros.
+bool isTranslation(const platform::AffineTransform& t) {
+    return t.m11 == 1 && t.m22 == 1 && t.m12 == 0 && t.m21 == 0 && !std::signbit(t.m12) && !std::signbit(t.m21);
+}
+
+} // namespace
+
 void QXLayoutCell::calculateTransform() {
     if (!m_hasValidLayout)
         performLayout();
-    if (!m_transforms)
-        m_transforms = std::make_unique<Transforms>();
-    if (!m_parent) {
-        *m_transforms = {};
-    } else {
-        platform::AffineTransform t = m_parent->transLocalToCanvas();
+    platform::AffineTransform t;
+    if (m_parent) {
+        t = m_parent->transLocalToCanvas();
         t.translate(m_frame.origin.x, m_frame.origin.y);
         t.translate(-m_bounds.origin.x, -m_bounds.origin.y);
         if (m_bounds.size != m_frame.size && m_frame.size.width != 0 && m_frame.size.height != 0)
             t.scale(m_bounds.size.width / m_frame.size.width, m_bounds.size.height / m_frame.size.height);
-        m_transforms->localToCanvas = t;
-        m_transforms->canvasToLocal = t.inverted();
+    }
+    if (isTranslation(t)) {
+        m_canvasOffset = {t.tX, t.tY};
+        m_scaledTransforms.reset();
+    } else {
+        if (!m_scaledTransforms)
+            m_scaledTransforms = std::make_unique<Transforms>();
+        m_scaledTransforms->localToCanvas = t;
+        m_scaledTransforms->canvasToLocal = t.inverted();
     }
     m_hasValidTransform = true;
 }
 
-const platform::AffineTransform& QXLayoutCell::transLocalToCanvas() {
+platform::AffineTransform QXLayoutCell::transLocalToCanvas() {
     if (!m_hasValidTransform)
         calculateTransform();
-    return m_transforms->localToCanvas;
+    return m_scaledTransforms ? m_scaledTransforms->localToCanvas
+                              : platform::AffineTransform::translation(m_canvasOffset.x, m_canvasOffset.y);
 }
 
-const platform::AffineTransform& QXLayoutCell::transCanvasToLocal() {
+platform::AffineTransform QXLayoutCell::transCanvasToLocal() {
     if (!m_hasValidTransform)
         calculateTransform();
-    return m_transforms->canvasToLocal;
+    return m_scaledTransforms ? m_scaledTransforms->canvasToLocal
+                              : platform::AffineTransform::translation(m_canvasOffset.x, m_canvasOffset.y).inverted();
 }
 
 void QXLayoutCell::setNeedsDisplay() {

@@ -61,8 +61,8 @@ public:
 
     void invalidateTransform();
     virtual void transformDidInvalidate() {}
-    const platform::AffineTransform& transLocalToCanvas();
-    const platform::AffineTransform& transCanvasToLocal();
+    platform::AffineTransform transLocalToCanvas();
+    platform::AffineTransform transCanvasToLocal();
     bool hasValidTransform() const { return m_hasValidTransform; }
     void setNeedsDisplay();
 
@@ -157,12 +157,15 @@ private:
     std::shared_ptr<QXNode> m_node;
     platform::Rect m_frame;
     platform::Rect m_bounds;
-    // Made when first asked: a large map has cells whose place on the canvas nothing asks.
+    // Made when first asked (a large map has cells whose place on the canvas nothing asks): the canvas position of
+    // the local origin, which is all a cell placed by translations needs, or the transforms of the few cells placed
+    // in a scaled one.
     struct Transforms {
         platform::AffineTransform localToCanvas;
         platform::AffineTransform canvasToLocal;
     };
-    std::unique_ptr<Transforms> m_transforms;
+    platform::Point m_canvasOffset;
+    std::unique_ptr<Transforms> m_scaledTransforms;
     bool m_hasValidLayout = false;
     uint8_t m_layoutInProgress = 0;
     bool m_hasValidTransform = false;

@@ -32,6 +32,18 @@ public:
     }
 };
 
+// A group that shows its bounds at another size than its frame.
+class ScalingGroup : public QXLayoutGroupCell {
+public:
+    using QXLayoutGroupCell::QXLayoutGroupCell;
+    Rect wantedFrame{100, 50, 40, 40};
+    Rect wantedBounds{0, 0, 80, 20};
+    void layout() override {
+        setFrame(wantedFrame);
+        storedBounds() = wantedBounds;
+    }
+};
+
 struct CellTest : ::testing::Test {
     CanvasFixture fixture;
     std::shared_ptr<QXLayoutContext> context = fixture.context("mindmap");
@@ -108,6 +120,28 @@ TEST_F(CellTest, ConversionsGoThroughCanvasSpace) {
     outer->setOrigin({0, 0});
     EXPECT_FALSE(inner->hasValidTransform());
     EXPECT_EQ(inner->convertPointToCell({0, 0}, nullptr), Point(10, 20));
+}
+
+// A cell in a scaled group converts through the scale both ways, and through translations alone once the group
+// shows its bounds at their size again.
+TEST_F(CellTest, ConversionsGoThroughTheScaleOfAGroupWithOtherBounds) {
+    auto layer = make<QXLayoutGroupCell>(nullptr);
+    auto scaled = make<ScalingGroup>(layer.get());
+    auto inner = make<SizedCell>(scaled.get());
+    inner->wanted = {10, 20, 4, 4};
+    layer->performLayout();
+    // The group's space is scaled by its bounds' size over its frame's: 2 across, 0.5 up.
+    EXPECT_EQ(inner->convertPointToCell({1, 2}, nullptr), Point(122, 61));
+    EXPECT_EQ(inner->convertSizeToCell({4, 4}, nullptr), platform::Size(8, 2));
+    EXPECT_EQ(inner->convertPointFromCell({122, 61}, nullptr), Point(1, 2));
+    EXPECT_EQ(inner->convertRectToCell({0, 0, 4, 4}, scaled.get()), Rect(10, 20, 4, 4));
+    EXPECT_EQ(layer->convertRectFromCell({0, 0, 4, 4}, inner.get()), Rect(120, 60, 8, 2));
+
+    scaled->wantedBounds = {0, 0, 40, 40};
+    scaled->invalidateLayout();
+    EXPECT_FALSE(inner->hasValidTransform());
+    EXPECT_EQ(inner->convertPointToCell({1, 2}, nullptr), Point(111, 72));
+    EXPECT_EQ(inner->convertPointFromCell({111, 72}, nullptr), Point(1, 2));
 }
 
 TEST_F(CellTest, LayoutKeepsUndoRegistrationAsItFoundIt) {
