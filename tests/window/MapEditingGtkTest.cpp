@@ -1,6 +1,7 @@
-// Editing a map with the mouse in a real GTK window on a virtual X display (run by run-under-xvfb.sh): a branch
-// dragged onto another becomes its sub-branch, and a file dragged from another program onto a branch becomes its
-// attachment; Ctrl+Z undoes each.
+// Editing a map with the mouse in a real GTK window on a virtual X display under a window manager (run by
+// run-under-xvfb.sh with PLEXMORA_WM=openbox): a branch dragged onto another becomes its sub-branch, and a file
+// dragged from another program onto a branch becomes its attachment; Ctrl+Z undoes each, the second once a click has
+// brought the window back from the other program.
 #ifdef PLEXMORA_HAS_GTK
 
 #include "WindowTestSupport.h"
@@ -60,11 +61,9 @@ protected:
         const Rect r = context->convertRectFromCell(cell->bounds(), cell);
         return gtk->screenPointOfWindowPoint(window, view.convertPointToView({r.midX(), r.midY()}, nullptr));
     }
-    // Ctrl+Z in the window once the change can be undone there.
+    // Ctrl+Z typed once the window has the keys and the change can be undone there.
     bool undoByKeyboard(Window& window, QXDocument& document) {
-        if (!windowtest::waitUntilUndoable(*gtk, window, document))
-            return false;
-        return xdotool("search --sync --onlyvisible --name '" + window.title() + "' windowfocus --sync key ctrl+z");
+        return windowtest::waitUntilKeysReach(*gtk, window, document) && xdotool("key --clearmodifiers ctrl+z");
     }
 };
 
@@ -170,6 +169,10 @@ TEST_F(MapEditingGtkTest, AFileFromAnotherProgramBecomesAnAttachmentUntilCtrlZ) 
     EXPECT_EQ(branch->attachments().back()->title(), "Meeting notes");
     EXPECT_NE(branch->attachments().back()->targetRef().find("Meeting"), std::string::npos);
 
+    // A click on the branch brings the document window back to the front with the keys.
+    to = screenPointOf(*window, *view, branch.get());
+    ASSERT_TRUE(to);
+    ASSERT_TRUE(windowtest::clickOnScreen(*to));
     ASSERT_TRUE(undoByKeyboard(*window, *open.document));
     EXPECT_TRUE(gtk->runUntil([&] { return branch->attachments().size() == attachments; }, 10))
         << "Ctrl+Z did not undo the drop";
