@@ -44,17 +44,17 @@ TEST_F(GanttDragWindowTest, DraggingABarsEndChangesTheDurationAndCtrlZTakesItBac
         << "Ctrl+Alt+8 did not show the Gantt chart";
     QXGanttView& chart = pane->ganttView();
 
-    // The first standard task, scrolled into view.
+    // The first standard task, whose bar the chart opens on.
     int64_t row = -1;
     for (int64_t r = 0; r < chart.numberOfRows() && row < 0; ++r)
         if (auto* cell = chart.cellAtRow(r); cell && cell->task() && cell->task()->isStandard() && !cell->task()->hidden())
             row = r;
     ASSERT_GE(row, 0);
     QXTaskNode* task = chart.cellAtRow(row)->task();
-    chart.gotoTask(task);
     ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
     const double before = task->durationSeconds();
     const Rect grip = chart.convertBoundsForRow(chart.cellAtRow(row)->durationDragFrame(), row);
+    ASSERT_TRUE(chart.visibleRect().contains({grip.midX(), grip.midY()})) << "the bar's end is not in sight";
     const Point from{grip.midX(), grip.midY()};
     // Two days' width to the right.
     const HSDateTime begin = *task->beginDate();
