@@ -21,6 +21,7 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/ToolbarCustomizationSheet.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "shell/QXAppController.h"
 #include "utilities/QXPopoverController.h"
@@ -76,12 +77,33 @@ TEST_F(PickersGtkTest, ARootShapeChosenFromTheToolbarShowsAndCtrlZTakesItBack) {
     ASSERT_TRUE(open.controller);
     auto& controller = *open.controller;
     auto window = controller.window();
-    // The root-shape item, as a user adds it to the toolbar.
-    auto* toolbar = controller.toolbar();
-    toolbar->insertItem(controller.toolbarItemForIdentifier("QXRootShapes", true), 0);
-    window->setToolbar(window->toolbar());
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfToolbarItem(*window, "QXRootShapes").has_value(); }, 10));
+    // The root-shape item added to the toolbar as a user adds it: the header bar's context menu, Customize Toolbar…,
+    // its check box and Done.
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
+    ASSERT_FALSE(gtk->screenPointOfToolbarItem(*window, "QXRootShapes"));
+    {
+        windowtest::MenuEntryClick customize(*gtk, *window, "Customize Toolbar…");
+        auto views = gtk->screenPointOfToolbarItem(*window, "QXViews");
+        ASSERT_TRUE(views);
+        ASSERT_TRUE(windowtest::clickOnScreen(*views, 3));
+        ASSERT_TRUE(gtk->runUntil([&] { return customize.clicked() && window->attachedSheet(); }, 10))
+            << "no Customize Toolbar… in the header bar's context menu";
+    }
+    auto* sheet = dynamic_cast<ToolbarCustomizationSheet*>(window->attachedSheet());
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *sheet));
+    auto clickIn = [&](View& view) {
+        auto point = gtk->screenPointOfWindowPoint(
+            *sheet, view.convertPointToView({view.bounds().minX() + 8, view.bounds().midY()}, nullptr));
+        return point && clickOnScreen(*point);
+    };
+    auto* shapes = sheet->checkboxForIdentifier("QXRootShapes");
+    ASSERT_TRUE(shapes);
+    ASSERT_TRUE(clickIn(*shapes));
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfToolbarItem(*window, "QXRootShapes").has_value(); }, 10))
+        << "the check box did not add the root-shape item";
+    ASSERT_TRUE(clickIn(sheet->doneButton()));
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 5)) << "Done left the sheet open";
     ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
     auto before = gtk->captureContent(*window);
     ASSERT_TRUE(before);
@@ -89,7 +111,20 @@ TEST_F(PickersGtkTest, ARootShapeChosenFromTheToolbarShowsAndCtrlZTakesItBack) {
     auto root = controller.documentNode()->rootBranches().front();
     auto* context = controller.layoutContext();
     const int32_t shape = context->styleForNode(root.get())->branchFrameType();
-    ASSERT_TRUE(clickOnScreen(*gtk->screenPointOfToolbarItem(*window, "QXRootShapes")));
+    ASSERT_TRUE(uitest::clickOnceSettled(*gtk, [&] { return gtk->screenPointOfToolbarItem(*window, "QXRootShapes"); }));
+    // Without room in the header bar, the click opened its overflow menu, which offers the item.
+    bool overflowed = false;
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            auto* picker = controller.rootShapeController();
+            return (picker && picker->popover() && picker->popover()->isShown()) ||
+                   (overflowed = gtk->screenPointOfOpenMenuEntry(*window, "Root").has_value());
+        },
+        10))
+        << "the toolbar item opened neither the picker nor the overflow menu";
+    if (overflowed) {
+        ASSERT_TRUE(uitest::clickOnceSettled(*gtk, [&] { return gtk->screenPointOfOpenMenuEntry(*window, "Root"); }));
+    }
     ASSERT_TRUE(gtk->runUntil(
         [&] {
             auto* popover = controller.rootShapeController();
@@ -120,14 +155,17 @@ TEST_F(PickersGtkTest, ARootShapeChosenFromTheToolbarShowsAndCtrlZTakesItBack) {
     const int64_t chosen = grid->cellAtRowColumn(row, column)->tag();
     ASSERT_TRUE(gtk->runUntil([&] { return context->styleForNode(root.get())->branchFrameType() == chosen; }, 10))
         << "the click on the shape did not reshape the root";
-    controller.rootShapeController()->close();
+    // Escape closes the picker and gives the keys back to the window.
+    ASSERT_TRUE(testsupport::xdotool("key Escape"));
+    ASSERT_TRUE(gtk->runUntil([&] { return !popover->isShown(); }, 10)) << "Escape left the picker open";
     ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
     auto after = gtk->captureContent(*window);
     ASSERT_TRUE(after);
     EXPECT_GT(differingPixels(*before, *after), 20) << "the map did not repaint";
 
-    ASSERT_TRUE(testsupport::xdotool("search --sync --onlyvisible --name '" + window->title() +
-                                     "' windowfocus --sync key ctrl+z"));
+    ASSERT_TRUE(windowtest::waitUntilKeysReach(*gtk, *window, *open.document))
+        << "the window did not take the keys back from the picker";
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return context->styleForNode(root.get())->branchFrameType() == shape; }, 10))
         << "Ctrl+Z did not take the shape back";
     ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
