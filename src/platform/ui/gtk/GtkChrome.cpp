@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace platform {
 
@@ -64,6 +65,8 @@ bool hasIcon(const std::string& name) {
 }
 
 constexpr const char* ToolTipKey = "plexmora-tool-tip";
+// The model of a toolbar pull-down's menu until the menu is first opened.
+constexpr const char* PendingMenuKey = "plexmora-pending-menu";
 // How far the pointer moves, pressed on an item while customizing, before the item is dragged.
 constexpr double DragThreshold = 8;
 
@@ -161,9 +164,20 @@ void GtkChrome::clear() {
     m_itemWidgets.clear();
     m_itemPress.reset();
     if (m_menuBar) {
+        for (GtkWidget* item = gtk_widget_get_first_child(m_menuBar); item; item = gtk_widget_get_next_sibling(item)) {
+            g_signal_handlers_disconnect_by_data(item, this);
+            for (GtkWidget* child = gtk_widget_get_first_child(item); child; child = gtk_widget_get_next_sibling(child))
+                g_signal_handlers_disconnect_by_data(child, this);
+        }
         gtk_box_remove(m_box, m_menuBar);
         m_menuBar = nullptr;
     }
+    for (auto& menu : m_barMenus) {
+        g_object_unref(menu.shown);
+        if (menu.entries)
+            g_object_unref(menu.entries);
+    }
+    m_barMenus.clear();
 }
 
 std::string GtkChrome::addMenuAction(const std::shared_ptr<MenuItem>& item) {
@@ -214,6 +228,83 @@ GMenu* GtkChrome::menuModel(const Menu& menu, size_t from) {
         g_menu_append_section(model, nullptr, G_MENU_MODEL(section));
     g_object_unref(section);
     return model;
+}
+
+GMenu* GtkChrome::barModel(GMenuModel* mainModel) {
+    // The entries' actions are all made with the main menu's model, in the order sync() expects, whether or not a
+    // menu is ever opened; only the widgets wait.
+    GMenu* bar = g_menu_new();
+    for (int i = 0; i < g_menu_model_get_n_items(mainModel); ++i) {
+        GMenuModel* section = g_menu_model_get_item_link(mainModel, i, G_MENU_LINK_SECTION);
+        if (!section)
+            continue;
+        GMenu* barSection = g_menu_new();
+        for (int j = 0; j < g_menu_model_get_n_items(section); ++j) {
+            GMenuItem* item = g_menu_item_new_from_model(section, j);
+            if (GMenuModel* entries = g_menu_model_get_item_link(section, j, G_MENU_LINK_SUBMENU)) {
+                GMenu* shown = g_menu_new();
+                g_menu_item_set_submenu(item, G_MENU_MODEL(shown));
+                m_barMenus.push_back({shown, entries});
+            }
+            g_menu_append_item(barSection, item);
+            g_object_unref(item);
+        }
+        g_menu_append_section(bar, nullptr, G_MENU_MODEL(barSection));
+        g_object_unref(barSection);
+        g_object_unref(section);
+    }
+    return bar;
+}
+
+void GtkChrome::fillBarMenu(GMenuModel* shown) {
+    for (auto& menu : m_barMenus) {
+        if (G_MENU_MODEL(menu.shown) != shown || !menu.entries)
+            continue;
+        GMenuModel* entries = std::exchange(menu.entries, nullptr);
+        for (int i = 0; i < g_menu_model_get_n_items(entries); ++i) {
+            GMenuItem* item = g_menu_item_new_from_model(entries, i);
+            g_menu_append_item(menu.shown, item);
+            g_object_unref(item);
+        }
+        g_object_unref(entries);
+        return;
+    }
+}
+
+namespace {
+
+// The menu a menu bar's item opens.
+GtkWidget* barItemMenu(GtkWidget* barItem) {
+    for (GtkWidget* child = gtk_widget_get_first_child(barItem); child; child = gtk_widget_get_next_sibling(child))
+        if (GTK_IS_POPOVER_MENU(child))
+            return child;
+    return nullptr;
+}
+
+} // namespace
+
+void GtkChrome::watchBarMenus() {
+    for (GtkWidget* item = gtk_widget_get_first_child(m_menuBar); item; item = gtk_widget_get_next_sibling(item)) {
+        GtkWidget* menu = barItemMenu(item);
+        if (!menu)
+            continue;
+        // The bar selects its item before it opens the item's menu, whether by a click, the pointer moving on from
+        // an open menu, or the keyboard; the pointer resting on the item selects it too.
+        g_signal_connect(item, "state-flags-changed", G_CALLBACK(&GtkChrome::barItemStateChanged), this);
+        // Should the menu open unselected, it is filled as it shows (and takes its size again).
+        g_signal_connect(menu, "show", G_CALLBACK(&GtkChrome::barMenuShown), this);
+    }
+}
+
+void GtkChrome::barItemStateChanged(GtkWidget* barItem, GtkStateFlags, gpointer data) {
+    if (!(gtk_widget_get_state_flags(barItem) & GTK_STATE_FLAG_SELECTED))
+        return;
+    if (GtkWidget* menu = barItemMenu(barItem))
+        static_cast<GtkChrome*>(data)->fillBarMenu(gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(menu)));
+}
+
+void GtkChrome::barMenuShown(GtkWidget* popover, gpointer data) {
+    static_cast<GtkChrome*>(data)->fillBarMenu(gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(popover)));
 }
 
 namespace {
@@ -274,8 +365,11 @@ void GtkChrome::rebuild() {
         m_mainMenuSignature = mainMenuSignature();
         GMenu* model = menuModel(*main);
         m_mainMenuEntries = m_menuEntries.size();
-        m_menuBar = gtk_popover_menu_bar_new_from_model(G_MENU_MODEL(model));
+        GMenu* bar = barModel(G_MENU_MODEL(model));
         g_object_unref(model);
+        m_menuBar = gtk_popover_menu_bar_new_from_model(G_MENU_MODEL(bar));
+        g_object_unref(bar);
+        watchBarMenus();
         gtk_box_prepend(m_box, m_menuBar);
     }
     const auto& toolbar = m_window.toolbar();
@@ -446,8 +540,17 @@ GtkWidget* GtkChrome::makeToolWidget(const std::shared_ptr<ToolbarItem>& item, T
             gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(button), item->iconName().c_str());
         else
             gtk_menu_button_set_label(GTK_MENU_BUTTON(button), item->label().c_str());
-        gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), G_MENU_MODEL(model));
-        g_object_unref(model);
+        // The button's menu is made as it first opens; its entries' actions are there from now on.
+        g_object_set_data_full(G_OBJECT(button), PendingMenuKey, model, g_object_unref);
+        gtk_menu_button_set_create_popup_func(
+            GTK_MENU_BUTTON(button),
+            +[](GtkMenuButton* button, gpointer) {
+                if (auto* pending = static_cast<GMenuModel*>(g_object_steal_data(G_OBJECT(button), PendingMenuKey))) {
+                    gtk_menu_button_set_menu_model(button, pending);
+                    g_object_unref(pending);
+                }
+            },
+            nullptr, nullptr);
         describe(button, item->label(), toolTip, this);
     } else {
         button = hasIcon(item->iconName()) ? gtk_button_new_from_icon_name(item->iconName().c_str())

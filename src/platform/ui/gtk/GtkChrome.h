@@ -17,7 +17,7 @@ class Window;
 // The parts of a top-level GTK window around its drawing area: the application's main menu as a GTK menu
 // model over a menu bar, and the window's toolbar as buttons in the header bar. Each menu item and toolbar
 // item becomes a window action; validation decides its enabled state (and the check of toggling items) each
-// time sync() runs.
+// time sync() runs. The menus' widgets are made as each menu first opens.
 class GtkChrome {
 public:
     // `keyArea` is the widget of the window's own views, which takes the keys back after an item acted.
@@ -58,6 +58,14 @@ private:
     };
     // From the entry `from` on.
     GMenu* menuModel(const Menu& menu, size_t from = 0);
+    // The menu bar's model: the main menu's model with each menu of the bar empty until it is about to open
+    // (fillBarMenu), as making the widgets of every entry up front slows the window's first showing.
+    GMenu* barModel(GMenuModel* mainModel);
+    // Gives the bar's menu its entries, the first time only.
+    void fillBarMenu(GMenuModel* shown);
+    void watchBarMenus();
+    static void barItemStateChanged(GtkWidget* barItem, GtkStateFlags previous, gpointer data);
+    static void barMenuShown(GtkWidget* popover, gpointer data);
     // What the shown main menu's model is made of (its items' titles, key equivalents and kinds, and its
     // submenus): another one needs a rebuild. `items` receives the items that have a menu entry, in the entries'
     // order.
@@ -110,6 +118,13 @@ private:
     GtkWidget* m_headerBar = nullptr;
     GtkWidget* m_headerMenu = nullptr;
     std::vector<MenuEntry> m_menuEntries;
+    // Each menu of the menu bar as the bar shows it, with the entries it takes once it is about to open (none
+    // after that); both held.
+    struct BarMenu {
+        GMenu* shown;
+        GMenuModel* entries;
+    };
+    std::vector<BarMenu> m_barMenus;
     std::vector<ToolEntry> m_toolEntries;
     // Each header-bar widget of a toolbar item with the item's index, in the items' order.
     std::vector<std::pair<GtkWidget*, size_t>> m_itemWidgets;
