@@ -1,5 +1,6 @@
 #include "window/WindowTestSupport.h"
 
+#include "canvas/QXBranchCell.h"
 #include "canvas/QXBranchGroupCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXLayoutGroupCell.h"
