@@ -716,7 +716,9 @@ private:
     }
 
     // A node showing the rect of the bitmap, from a copy of its pixels: a node drawing from the bitmap itself
-    // would keep it as a snapshot that cairo copies whole once the bitmap is painted again.
+    // would keep it as a snapshot that cairo copies whole once the bitmap is painted again. The copy lives as
+    // long as the node's recording: freed before, it would be copied again for the snapshot the recording holds
+    // (a whole window's pixels for the first frame).
     static GskRenderNode* nodeOfBitmap(const BitmapImageRep& bitmap, const cairo_rectangle_int_t& rect) {
         cairo_surface_t* source = bitmap.surface();
         cairo_surface_flush(source);
@@ -735,7 +737,12 @@ private:
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_destroy(cr);
-        cairo_surface_destroy(pixels);
+        static cairo_user_data_key_t pixelsKey;
+        cairo_surface_t* recording = gsk_cairo_node_get_surface(node);
+        if (!recording || cairo_surface_set_user_data(recording, &pixelsKey, pixels, [](void* copy) {
+                              cairo_surface_destroy(static_cast<cairo_surface_t*>(copy));
+                          }) != CAIRO_STATUS_SUCCESS)
+            cairo_surface_destroy(pixels);
         return node;
     }
 
