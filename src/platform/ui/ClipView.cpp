@@ -84,10 +84,14 @@ void ClipView::scrollToPoint(Point point) {
     Point origin = constrainScrollPoint(point);
     if (origin == bounds().origin)
         return;
-    if (canCopyOnScroll(*this)) {
-        Window* w = window();
-        std::vector<Rect> pending = w->dirtyRects();
-        const Rect inWindow = convertRectToView(visibleRect(), nullptr);
+    Window* w = canCopyOnScroll(*this) ? window() : nullptr;
+    std::vector<Rect> pending = w ? w->dirtyRects() : std::vector<Rect>{};
+    const Rect inWindow = w ? convertRectToView(visibleRect(), nullptr) : Rect{};
+    // Where nothing shown was painted since the window last showed (a window not shown yet, a view marked whole),
+    // there are no pixels worth moving.
+    if (w && std::any_of(pending.begin(), pending.end(), [&](const Rect& r) { return r.contains(inWindow); }))
+        w = nullptr;
+    if (w) {
         // Where the new origin shows now to where the old one shows: signed, whatever the flipping (a converted
         // size is a bounding box and loses the direction).
         const Point from = convertPointToView(origin, nullptr), to = convertPointToView(bounds().origin, nullptr);
