@@ -722,8 +722,14 @@ private:
     static GskRenderNode* nodeOfBitmap(const BitmapImageRep& bitmap, const cairo_rectangle_int_t& rect) {
         cairo_surface_t* source = bitmap.surface();
         cairo_surface_flush(source);
-        cairo_surface_t* pixels = cairo_image_surface_create(cairo_image_surface_get_format(source), rect.width,
-                                                             rect.height);
+        // Not cleared first: the copy covers it whole.
+        const cairo_format_t format = cairo_image_surface_get_format(source);
+        const int stride = cairo_format_stride_for_width(format, rect.width);
+        auto* data = static_cast<unsigned char*>(g_malloc(size_t(stride) * size_t(std::max(rect.height, 1))));
+        cairo_surface_t* pixels = cairo_image_surface_create_for_data(data, format, rect.width, rect.height, stride);
+        static cairo_user_data_key_t dataKey;
+        if (cairo_surface_set_user_data(pixels, &dataKey, data, g_free) != CAIRO_STATUS_SUCCESS)
+            g_free(data); // an error surface, which draws nothing
         cairo_t* copy = cairo_create(pixels);
         cairo_set_source_surface(copy, source, -rect.x, -rect.y);
         cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
