@@ -103,6 +103,32 @@ const std::vector<Case>& cases() {
              w.addText("]]> \"double\" 'single' &amp; &#13; " + nonASCII);
              w.endElement();
          }},
+        {"each replaced byte and NUL at every place of values and texts of up to 40 bytes, and runs of them",
+         [](XMLWriter& w) {
+             w.startElement("r");
+             const std::string replaced("&<>\r\"\n\t\0", 8);
+             for (char byte : replaced)
+                 for (size_t length = 1; length <= 40; ++length)
+                     for (size_t at = 0; at < length; ++at) {
+                         std::string value(length, 'x');
+                         value[at] = byte;
+                         w.startElement("e");
+                         w.addAttribute("a", value);
+                         w.addText(value);
+                         w.endElement();
+                     }
+             std::string alternate, runs;
+             for (size_t i = 0; i < 40; ++i) {
+                 alternate += i % 2 ? 'y' : replaced[i % 7];
+                 runs += replaced[i % 7];
+             }
+             w.startElement("f");
+             w.addAttribute("alternate", alternate);
+             w.addAttribute("runs", runs);
+             w.addText(alternate + runs);
+             w.endElement();
+             w.endElement();
+         }},
         {"a NUL byte ends a value",
          [](XMLWriter& w) {
              w.startElement("r");

@@ -285,13 +285,6 @@ bool isChildNode(xmlNodePtr node) {
     }
 }
 
-std::pair<std::string_view, std::string_view> splitName(std::string_view name) {
-    size_t colon = name.find(':');
-    if (colon == std::string_view::npos || colon == 0 || colon + 1 == name.size())
-        return {{}, name};
-    return {name.substr(0, colon), name.substr(colon + 1)};
-}
-
 std::pair<std::string, std::string> splitName(const std::string& name) {
     auto [prefix, local] = splitName(std::string_view(name));
     return {std::string(prefix), std::string(local)};

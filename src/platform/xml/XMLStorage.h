@@ -78,8 +78,15 @@ void resolvePrefixes(xmlNodePtr node);
 bool isChildNode(xmlNodePtr node);
 // "prefix:local" split at its colon; no prefix when there is none (or either side would be empty).
 std::pair<std::string, std::string> splitName(const std::string& name);
-// The same as views into `name`.
-std::pair<std::string_view, std::string_view> splitName(std::string_view name);
+// The same as views into `name`; inline, as the text writer splits every attribute's name.
+inline std::pair<std::string_view, std::string_view> splitName(std::string_view name) {
+    size_t colon = 0;
+    while (colon < name.size() && name[colon] != ':')
+        ++colon;
+    if (colon == name.size() || colon == 0 || colon + 1 == name.size())
+        return {{}, name};
+    return {name.substr(0, colon), name.substr(colon + 1)};
+}
 // The name of an element or attribute with its namespace prefix.
 std::string qualifiedName(xmlNodePtr node);
 // Whether qualifiedName(node) is `name`, without making it.

@@ -12,6 +12,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -35,6 +39,42 @@ constexpr std::array<uint8_t, 256> escapedBytes = [] {
     table['\t'] = inAttribute;
     return table;
 }();
+
+// The length of the text's longest beginning that holds no byte escaped where `where` says.
+size_t plainLength(const char* text, size_t length, uint8_t where) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, each compared with every byte escaped there; the last sixteen are read again from
+    // the end rather than byte by byte.
+    if (length >= 16) {
+        const bool attribute = where & inAttribute;
+        const auto escapedIn = [attribute](__m128i bytes) {
+            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+            if (attribute) {
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+            }
+            return static_cast<unsigned>(_mm_movemask_epi8(hit));
+        };
+        for (; i + 16 <= length; i += 16)
+            if (const unsigned hits = escapedIn(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i))))
+                return i + static_cast<size_t>(__builtin_ctz(hits));
+        if (i == length)
+            return length;
+        const size_t last = length - 16;
+        const unsigned hits = escapedIn(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + last)));
+        return hits ? last + static_cast<size_t>(__builtin_ctz(hits)) : length;
+    }
+#endif
+    while (i < length && !(escapedBytes[static_cast<uint8_t>(text[i])] & where))
+        ++i;
+    return i;
+}
 
 std::string_view replacement(char byte) {
     switch (byte) {
@@ -119,18 +159,15 @@ void XMLTextWriter::insert(size_t offset, std::string_view text) {
 
 void XMLTextWriter::appendEscaped(std::string_view text, bool attribute) {
     const uint8_t where = attribute ? inAttribute : inText;
-    const char* run = text.data();
-    const char* end = run + text.size();
-    for (const char* p = run; p != end; ++p) {
-        if (!(escapedBytes[static_cast<uint8_t>(*p)] & where))
-            continue;
-        append(std::string_view(run, static_cast<size_t>(p - run)));
-        if (*p == '\0')
+    // Copied run by run between the bytes replaced.
+    while (!text.empty()) {
+        const size_t plain = plainLength(text.data(), text.size(), where);
+        append(text.substr(0, plain));
+        if (plain == text.size() || text[plain] == '\0')
             return;
-        append(replacement(*p));
-        run = p + 1;
+        append(replacement(text[plain]));
+        text.remove_prefix(plain + 1);
     }
-    append(std::string_view(run, static_cast<size_t>(end - run)));
 }
 
 Data XMLTextWriter::data() {
@@ -142,15 +179,10 @@ Data XMLTextWriter::data() {
     return Data::adopt(std::move(m_out), m_size);
 }
 
-void XMLTextWriter::requireOpenElement(const char* operation) const {
+void XMLTextWriter::misused(const char* operation) const {
     if (m_open.empty())
         assertionFailure(std::string("Cannot ") + operation + " with no XML element open");
-}
-
-void XMLTextWriter::requirePendingTag(const char* operation) const {
-    requireOpenElement(operation);
-    if (!m_pending)
-        assertionFailure(std::string("Cannot ") + operation + " after the XML element's content");
+    assertionFailure(std::string("Cannot ") + operation + " after the XML element's content");
 }
 
 void XMLTextWriter::closePendingTag() {
@@ -196,6 +228,9 @@ void XMLTextWriter::endElement() {
 }
 
 ptrdiff_t XMLTextWriter::bindingForPrefix(std::string_view prefix) const {
+    // "xml" is never declared again: it is always the first binding.
+    if (prefix == "xml")
+        return 0;
     for (size_t i = m_bindings.size(); i-- > 0;) {
         if (m_bindings[i].prefix == prefix)
             return static_cast<ptrdiff_t>(i);
@@ -277,7 +312,7 @@ void XMLTextWriter::addAttribute(const std::string& name, const std::string& val
     if (name.empty())
         return;
     auto [prefix, localName] = detail::splitName(std::string_view(name));
-    if (name == "xmlns" || prefix == "xmlns") {
+    if (std::string_view(name) == "xmlns" || prefix == "xmlns") {
         declare(prefix.empty() ? std::string_view() : localName, value);
         return;
     }

@@ -55,9 +55,31 @@ private:
     void append(std::string_view text) {
         if (m_capacity - m_size < text.size())
             grow(text.size());
-        if (!text.empty())
-            std::memcpy(m_out.get() + m_size, text.data(), text.size());
+        copyBytes(m_out.get() + m_size, text.data(), text.size());
         m_size += text.size();
+    }
+    // Most pieces are names and short values: up to sixteen bytes are copied without calling memcpy, by two
+    // copies of a fixed size that may overlap.
+    static void copyBytes(uint8_t* to, const char* from, size_t length) {
+        if (length > 16) {
+            std::memcpy(to, from, length);
+        } else if (length >= 8) {
+            uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + length - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + length - 8, &tail, 8);
+        } else if (length >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + length - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + length - 4, &tail, 4);
+        } else if (length > 0) {
+            to[0] = static_cast<uint8_t>(from[0]);
+            to[length / 2] = static_cast<uint8_t>(from[length / 2]);
+            to[length - 1] = static_cast<uint8_t>(from[length - 1]);
+        }
     }
     void append(char byte) {
         if (m_size == m_capacity)
@@ -74,9 +96,17 @@ private:
     std::string_view written(size_t offset, size_t length) const {
         return {reinterpret_cast<const char*>(m_out.get()) + offset, length};
     }
-    void requireOpenElement(const char* operation) const;
+    void requireOpenElement(const char* operation) const {
+        if (m_open.empty()) [[unlikely]]
+            misused(operation);
+    }
     // The open element whose start tag is still being written.
-    void requirePendingTag(const char* operation) const;
+    void requirePendingTag(const char* operation) const {
+        if (m_open.empty() || !m_pending) [[unlikely]]
+            misused(operation);
+    }
+    // An operation out of order: an internal inconsistency.
+    [[noreturn]] void misused(const char* operation) const;
     void closePendingTag();
 
     // The innermost binding of the prefix, or -1.
