@@ -745,6 +745,12 @@ std::vector<std::string> HSZipArchive::filePathsByFileExtension(const std::strin
 }
 
 HSZipArchive::Deflated HSZipArchive::deflated(const Data& data) {
+    Deflated result = compressed(data);
+    result.crc = crcOf(data);
+    return result;
+}
+
+HSZipArchive::Deflated HSZipArchive::compressed(const Data& data) {
     // Compressors kept by each thread for every entry of a package. libdeflate compresses the whole entry at once,
     // about twice as fast as zlib's stream and a little smaller. An entry of a megabyte or more (the contents of a
     // large document) is compressed at level 5: a tenth to a fifth less time than at zlib's default level 6, for
@@ -771,7 +777,7 @@ HSZipArchive::Deflated HSZipArchive::deflated(const Data& data) {
     auto exact = std::make_unique_for_overwrite<uint8_t[]>(length);
     std::memcpy(exact.get(), buffer.get(), length);
     buffer.reset();
-    return {Data::adopt(std::move(exact), length), crcOf(data), data.length()};
+    return {Data::adopt(std::move(exact), length), 0, data.length()};
 }
 
 void HSZipArchive::setDeflated(Deflated deflated, HSZipArchiveItem& item) {
@@ -796,8 +802,12 @@ void HSZipArchive::settle() const {
     if (!m_pendingItem)
         return;
     HSZipArchiveItem* pending = std::exchange(m_pendingItem, nullptr);
+    // The checksum is made here, while the other thread may still be compressing.
+    const uint32_t crc = crcOf(std::exchange(m_pendingData, {}));
     // A compression that failed fails here, as it would have at once.
-    setDeflated(std::exchange(m_pending, {}).get(), *pending);
+    Deflated deflated = std::exchange(m_pending, {}).get();
+    deflated.crc = crc;
+    setDeflated(std::move(deflated), *pending);
 }
 
 HSZipArchiveItem& HSZipArchive::addItemForFilePath(const std::string& path, const Data* data) {
@@ -847,13 +857,14 @@ void HSZipArchive::setDataForFilePathConcurrently(const Data& data, const std::s
     if (!item)
         item = &addItemForFilePath(path, nullptr);
     try {
-        m_pending = std::async(std::launch::async, [data] { return deflated(data); });
+        m_pending = std::async(std::launch::async, [data] { return compressed(data); });
     } catch (const std::system_error&) {
         // No thread to be had: compressed here.
         deflateDataForItem(data, *item);
         return;
     }
     m_pendingItem = item;
+    m_pendingData = data;
 }
 
 void HSZipArchive::setDataForFileName(const Data& data, const std::string& name) {

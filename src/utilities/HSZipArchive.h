@@ -113,6 +113,8 @@ private:
         uint64_t size = 0;
     };
     static Deflated deflated(const platform::Data& data);
+    // The same without the checksum.
+    static Deflated compressed(const platform::Data& data);
     static void setDeflated(Deflated deflated, HSZipArchiveItem& item);
     static void deflateDataForItem(const platform::Data& data, HSZipArchiveItem& item);
     // Waits for the compression on another thread and stores it in its entry.
@@ -140,6 +142,8 @@ private:
     // The entry being compressed on another thread, and its compression.
     mutable HSZipArchiveItem* m_pendingItem = nullptr;
     mutable std::future<Deflated> m_pending;
+    // Its data, whose checksum the thread that waits makes.
+    mutable platform::Data m_pendingData;
     // A new stamp for keptEntriesStamp, when an entry went or was emptied.
     void entryLost();
     uint64_t m_keptEntriesStamp = nextStamp();
