@@ -377,8 +377,11 @@ void QXBranchNode::prefetchFields() const {
 }
 
 void QXBranchNode::prefetchStrings() const {
+    // Both ends: a title or identifier of a few dozen bytes often spans two cache lines.
     __builtin_prefetch(m_title.data());
+    __builtin_prefetch(m_title.data() + m_title.size());
     __builtin_prefetch(storedId().data());
+    __builtin_prefetch(storedId().data() + storedId().size());
 }
 
 void QXBranchNode::writeOwnXMLElementStart(platform::XMLWriter& writer, const std::string& name) const {
