@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -123,6 +124,16 @@ TEST(TextLayout, OneLineTitlesMeasureAsTheParagraphLayoutDoes) {
         TextRunAttributes run;
         run.font = Font::withName(name, size);
         ASSERT_TRUE(run.font) << name;
+        others.push_back(run);
+    }
+    // Faces slanted or emboldened by a transform (none of the family's own), fixed pitch, and a CJK face's Latin.
+    for (auto [family, traits, size] :
+         {std::tuple{"DejaVu Math TeX Gyre", uint32_t(BoldFontMask | ItalicFontMask), 15.0},
+          {"DejaVu Sans Mono", uint32_t(0), 10.5}, {"Noto Sans CJK JP", uint32_t(0), 12.25},
+          {"DejaVu Sans", uint32_t(ItalicFontMask), 7.75}}) {
+        TextRunAttributes run;
+        run.font = Font::withFamily(family, traits, 5, size);
+        ASSERT_TRUE(run.font) << family;
         others.push_back(run);
     }
     std::vector<const TextRunAttributes*> all = {&plain, &bold, &system};

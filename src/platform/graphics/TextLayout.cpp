@@ -3,10 +3,12 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/PangoSupport.h"
 
+#include <hb.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace platform {
@@ -163,7 +165,110 @@ AsciiKind asciiKindOf(const std::string& text) {
 
 } // namespace
 
-PangoItem* TextLayout::asciiItem(const TextRunAttributes& attributes, const std::string& text) {
+namespace {
+
+hb_buffer_t* reusedBuffer() {
+    // Pango's objects belong to the thread's context: a buffer per thread serves every shaping on it.
+    static thread_local const std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> buffer(hb_buffer_create(),
+                                                                                         hb_buffer_destroy);
+    return buffer.get();
+}
+
+} // namespace
+
+struct TextLayout::AsciiRun {
+    std::unique_ptr<PangoItem, void (*)(PangoItem*)> item{nullptr, pango_item_free};
+    // Shaping with the font's own HarfBuzz font as pango_shape_item does, without the throwaway font pango wraps
+    // it in for each text: null unless the probe shaped to pango's glyphs and advances.
+    hb_font_t* font = nullptr;
+    hb_segment_properties_t properties = HB_SEGMENT_PROPERTIES_DEFAULT;
+    std::vector<hb_feature_t> features;
+    // Every glyph's logical rectangle, vertically.
+    int logicalY = 0;
+    int logicalHeight = 0;
+
+    // Shapes the text into the reused buffer; its advances are pango's unrounded glyph widths.
+    hb_buffer_t* shaped(const char* text, int length) const {
+        hb_buffer_t* buffer = reusedBuffer();
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_set_segment_properties(buffer, &properties);
+        hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+        hb_buffer_set_flags(buffer, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
+        hb_buffer_set_invisible_glyph(buffer, PANGO_GLYPH_EMPTY);
+        hb_buffer_add_utf8(buffer, text, length, 0, length);
+        hb_shape(font, buffer, features.data(), unsigned(features.size()));
+        return buffer;
+    }
+    // The width pango's glyph string has: its glyphs' advances, a negative one turned round.
+    int width(const char* text, int length) const {
+        unsigned count = 0;
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(shaped(text, length), &count);
+        int total = 0;
+        for (unsigned i = 0; i < count; ++i)
+            total += std::abs(positions[i].x_advance);
+        return total;
+    }
+    // Takes the item's font for direct shaping if shaping the probe directly gives pango's glyphs, widths and one
+    // logical height.
+    void adoptFontIfShapedAlike(const std::string& probe) {
+        PangoAnalysis& analysis = item->analysis;
+        if (pango_context_get_round_glyph_positions(pango_support::sharedContext()) || analysis.level != 0 ||
+            analysis.gravity != PANGO_GRAVITY_SOUTH || !analysis.font)
+            return;
+        hb_font_t* own = pango_font_get_hb_font(analysis.font);
+        if (!own)
+            return;
+        hb_feature_t found[32];
+        guint count = 0;
+        pango_font_get_features(analysis.font, found, G_N_ELEMENTS(found), &count);
+        // Attributes of the run that change shaping (features, letter spacing) are not among what runs carry.
+        for (GSList* l = analysis.extra_attrs; l; l = l->next) {
+            const PangoAttrType type = static_cast<PangoAttribute*>(l->data)->klass->type;
+            if (type == PANGO_ATTR_FONT_FEATURES || type == PANGO_ATTR_LETTER_SPACING || type == PANGO_ATTR_SHOW ||
+                type == PANGO_ATTR_TEXT_TRANSFORM || type == PANGO_ATTR_FONT_SCALE)
+                return;
+        }
+        AsciiRun candidate;
+        candidate.font = own;
+        candidate.features.assign(found, found + count);
+        candidate.properties.direction = HB_DIRECTION_LTR;
+        candidate.properties.script = hb_script_t(g_unicode_script_to_iso15924(GUnicodeScript(analysis.script)));
+        candidate.properties.language = hb_language_from_string(pango_language_to_string(analysis.language), -1);
+
+        const std::unique_ptr<PangoGlyphString, void (*)(PangoGlyphString*)> glyphs(pango_glyph_string_new(),
+                                                                                      pango_glyph_string_free);
+        item->offset = 0;
+        item->length = int(probe.size());
+        item->num_chars = int(probe.size());
+        pango_shape_item(item.get(), probe.data(), int(probe.size()), nullptr, glyphs.get(), PANGO_SHAPE_NONE);
+        unsigned shapedCount = 0;
+        hb_buffer_t* buffer = candidate.shaped(probe.data(), int(probe.size()));
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &shapedCount);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+        if (int(shapedCount) != glyphs->num_glyphs || shapedCount == 0)
+            return;
+        for (unsigned i = 0; i < shapedCount; ++i) {
+            const PangoGlyphInfo& glyph = glyphs->glyphs[i];
+            if (glyph.glyph != infos[i].codepoint || glyph.geometry.width != std::abs(positions[i].x_advance))
+                return;
+            PangoRectangle logical;
+            pango_glyph_string_extents_range(glyphs.get(), int(i), int(i) + 1, analysis.font, nullptr, &logical);
+            if (i == 0) {
+                candidate.logicalY = logical.y;
+                candidate.logicalHeight = logical.height;
+            } else if (logical.y != candidate.logicalY || logical.height != candidate.logicalHeight) {
+                return;
+            }
+        }
+        font = candidate.font;
+        properties = candidate.properties;
+        features = std::move(candidate.features);
+        logicalY = candidate.logicalY;
+        logicalHeight = candidate.logicalHeight;
+    }
+};
+
+const TextLayout::AsciiRun* TextLayout::asciiRun(const TextRunAttributes& attributes, const std::string& text) {
     const AsciiKind kind = asciiKindOf(text);
     if (!kind.ascii)
         return nullptr;
@@ -172,8 +277,9 @@ PangoItem* TextLayout::asciiItem(const TextRunAttributes& attributes, const std:
     // character together, and serve every text of its kind. A font that leaves any of them to another font (one
     // item no longer covers the probe) keeps to itemizing.
     struct Entry {
+        explicit Entry(const Font& font) : font(font) {}
         Font font;
-        std::unique_ptr<PangoItem, void (*)(PangoItem*)> items[2]{{nullptr, pango_item_free}, {nullptr, pango_item_free}};
+        AsciiRun runs[2];
         bool probed[2] = {false, false};
     };
     // Pango's objects belong to the thread's context: so do the items.
@@ -189,36 +295,39 @@ PangoItem* TextLayout::asciiItem(const TextRunAttributes& attributes, const std:
     if (!entry) {
         if (entries.size() >= 64)
             entries.erase(entries.begin());
-        entries.push_back(std::make_unique<Entry>(Entry{font}));
+        entries.push_back(std::make_unique<Entry>(font));
         entry = entries.back().get();
     }
     const int slot = kind.letters ? 1 : 0;
+    AsciiRun& run = entry->runs[slot];
     if (!entry->probed[slot]) {
         entry->probed[slot] = true;
         std::string probe;
         for (int c = 0x20; c <= 0x7E; ++c)
             if (kind.letters || !((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
                 probe += char(c);
-        TextRunAttributes run;
-        run.font = font;
-        const auto* list = static_cast<PangoAttrList*>(TextLayout(probe, run).newAttributeList());
+        TextRunAttributes probeRun;
+        probeRun.font = font;
+        const auto* list = static_cast<PangoAttrList*>(TextLayout(probe, probeRun).newAttributeList());
         GList* items = pango_itemize_with_base_dir(pango_support::sharedContext(), PANGO_DIRECTION_LTR, probe.data(),
                                                    0, int(probe.size()), const_cast<PangoAttrList*>(list), nullptr);
         pango_attr_list_unref(const_cast<PangoAttrList*>(list));
         if (items && !items->next) {
             auto* item = static_cast<PangoItem*>(items->data);
-            if (item->length == int(probe.size()) && item->analysis.level == 0)
-                entry->items[slot].reset(pango_item_copy(item));
+            if (item->length == int(probe.size()) && item->analysis.level == 0) {
+                run.item.reset(pango_item_copy(item));
+                run.adoptFontIfShapedAlike(probe);
+            }
         }
         g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
     }
-    PangoItem* item = entry->items[slot].get();
-    if (item) {
-        item->offset = 0;
-        item->length = int(text.size());
-        item->num_chars = int(text.size());
-    }
-    return item;
+    PangoItem* item = run.item.get();
+    if (!item)
+        return nullptr;
+    item->offset = 0;
+    item->length = int(text.size());
+    item->num_chars = int(text.size());
+    return &run;
 }
 
 std::optional<Size> TextLayout::singleLineSize(double width) const {
@@ -256,10 +365,15 @@ std::optional<Size> TextLayout::singleLineSize(double width) const {
         top = std::min(top, logical.y);
         bottom = std::max(bottom, logical.y + logical.height);
     };
-    if (PangoItem* item = direction == PANGO_DIRECTION_LTR || direction == PANGO_DIRECTION_WEAK_LTR
-                              ? asciiItem(m_runs.front().attributes, m_text)
-                              : nullptr) {
-        addShaped(item);
+    const AsciiRun* ascii = direction == PANGO_DIRECTION_LTR || direction == PANGO_DIRECTION_WEAK_LTR
+                                ? asciiRun(m_runs.front().attributes, m_text)
+                                : nullptr;
+    if (ascii && ascii->font && !(flags & PANGO_SHAPE_ROUND_POSITIONS)) {
+        lineWidth = ascii->width(m_text.data(), int(m_text.size()));
+        top = std::min(0, ascii->logicalY);
+        bottom = std::max(0, ascii->logicalY + ascii->logicalHeight);
+    } else if (ascii) {
+        addShaped(ascii->item.get());
     } else {
         auto* attributes = static_cast<PangoAttrList*>(newAttributeList());
         GList* items = pango_itemize_with_base_dir(context, direction, m_text.data(), 0, int(m_text.size()),

@@ -77,9 +77,10 @@ private:
     // The size of a text of one run that lies on one line in `width`, measured by shaping it without a paragraph
     // layout: exactly the full layout's size. None for any other text.
     std::optional<Size> singleLineSize(double width) const;
-    // The one item a text of printable ASCII makes in a left-to-right paragraph of these attributes, ready to shape
-    // it; none when the font leaves some such character to another font.
-    static PangoItem* asciiItem(const TextRunAttributes& attributes, const std::string& text);
+    struct AsciiRun;
+    // How a text of printable ASCII in a left-to-right paragraph of these attributes is shaped: the one item it
+    // makes, ready for it; none when the font leaves some such character to another font.
+    static const AsciiRun* asciiRun(const TextRunAttributes& attributes, const std::string& text);
 
     std::string m_text;
     std::vector<Run> m_runs;
