@@ -1,6 +1,7 @@
 #include "model/QXStyleNode.h"
 
 #include "model/QXStyleKeyAccessors.h"
+#include "model/QXStyleSheetNode.h"
 
 #include <cmath>
 #include <numbers>
@@ -98,6 +99,12 @@ void QXStyleNode::setBranchBaseline(int32_t value) {
 QX_STYLE_INT_KEY(branchPicturePosition, setBranchPicturePosition, "branch.picture.position", 0)
 
 QXTextAttributes QXStyleNode::branchTextAttributes() const {
+    // Read for every title laid out: most branches read what their level inherits, known once per level.
+    if (const QXStyleNode* attached = attachedCounterpart())
+        return attached->branchTextAttributes();
+    if (QXStyleSheetNode* sheet = styleSheet(); sheet && readsInherited(*sheet))
+        return sheet->inheritedBranchTextAttributes(
+            m_master, [this] { return textAttributesValueForAttributeDefaults("branch.text", std::nullopt); });
     return textAttributesValueForAttributeDefaults("branch.text", std::nullopt);
 }
 

@@ -508,6 +508,7 @@ void QXStyleSheetNode::checkInheritedAnswers() {
         return;
     m_inheritedAnswers.assign(QXStyleType_Last, {});
     m_inheritedShowsInfo.fill(0);
+    m_inheritedBranchText.fill(nullptr);
     m_inheritedValuesEpoch = QXStyleNode::valuesEpoch();
     m_inheritedSheetsEpoch = s_sheetsEpoch;
 }
@@ -546,6 +547,19 @@ bool QXStyleSheetNode::inheritedShowsAnyInfo(int32_t master) {
     checkInheritedAnswers();
     m_inheritedShowsInfo[master] = shows ? 1 : -1;
     return shows;
+}
+
+QXTextAttributes QXStyleSheetNode::inheritedBranchTextAttributes(int32_t master,
+                                                                 const std::function<QXTextAttributes()>& read) {
+    if (master < 0 || master >= QXStyleType_Last)
+        master = QXStyleType_None;
+    checkInheritedAnswers();
+    if (m_inheritedBranchText[master])
+        return *m_inheritedBranchText[master];
+    auto attributes = std::make_shared<const QXTextAttributes>(read());
+    checkInheritedAnswers();
+    m_inheritedBranchText[master] = attributes;
+    return *attributes;
 }
 
 std::optional<int32_t> QXStyleSheetNode::inheritedMasterForNode(QXNode* node) {

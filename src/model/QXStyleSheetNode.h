@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 
 class QXLayoutNode;
 class QXStyleNode;
+struct QXTextAttributes;
 
 // Layout names: the layout nodes of a document and their sheets' package entries (name + ".styles.xml").
 inline const std::string QXLayoutMindMapName = "mindmap";
@@ -128,6 +130,8 @@ public:
     const QXStyleValue* inheritedAttribute(std::string_view key, int32_t master);
     // showsAnyInfo of such a style, remembered the same way.
     bool inheritedShowsAnyInfo(int32_t master);
+    // branchTextAttributes of such a style, remembered the same way: `read` reads them when they are not known.
+    QXTextAttributes inheritedBranchTextAttributes(int32_t master, const std::function<QXTextAttributes()>& read);
     // The master index of the style lookupStyleForNode answers for the node when that style would be a detached
     // one reading what inheritedAttribute answers (a branch for which neither this sheet nor those it reads through
     // keep a style, and none is held); none otherwise. Makes no style.
@@ -207,6 +211,7 @@ private:
     void checkInheritedAnswers();
     std::vector<platform::TextMap<const QXStyleValue*>> m_inheritedAnswers;
     std::array<int8_t, QXStyleType_Last> m_inheritedShowsInfo{}; // 0 unknown, 1 shows, -1 does not
+    std::array<std::shared_ptr<const QXTextAttributes>, QXStyleType_Last> m_inheritedBranchText;
     uint64_t m_inheritedValuesEpoch = UINT64_MAX;
     uint64_t m_inheritedSheetsEpoch = UINT64_MAX;
     // Those answers by first master index, as of a values epoch and master sheet.

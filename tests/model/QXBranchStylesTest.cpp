@@ -186,8 +186,18 @@ TEST_F(QXBranchStylesTest, UnstyledBranchesFollowEveryChangeThatReachesThem) {
         auto value = style->attribute(key);
         return value ? styleValueDescription(*value) : std::string("none");
     };
-    auto set = [](const std::shared_ptr<QXStyleNode>& style, const std::string& key, const char* value) {
+    // The title's size, another shared key, is set beside the width and follows it.
+    const std::string TextSize = "branch.text.font.size";
+    auto set = [&](const std::shared_ptr<QXStyleNode>& style, const std::string& key, const char* value) {
         style->setValueForAttribute(value ? std::optional<QXStyleValue>(std::string(value)) : std::nullopt, key);
+        if (key == Shared)
+            style->setValueForAttribute(value ? std::optional<QXStyleValue>(std::string(value) + "0") : std::nullopt,
+                                        TextSize);
+    };
+    auto textSize = [](const std::shared_ptr<QXStyleNode>& style) {
+        const QXTextAttributes attributes = style->branchTextAttributes();
+        return attributes.font.has_value() ? std::to_string(int(attributes.font->pointSize() / 10))
+                                           : std::string("none");
     };
     struct Case {
         const char* what;
@@ -239,6 +249,8 @@ TEST_F(QXBranchStylesTest, UnstyledBranchesFollowEveryChangeThatReachesThem) {
         endPass();
         EXPECT_EQ(read(a1, Shared), c.a1Width) << c.what;
         EXPECT_EQ(read(a2, Shared), c.a2Width) << c.what;
+        EXPECT_EQ(textSize(a1), c.a1Width) << c.what;
+        EXPECT_EQ(textSize(a2), c.a2Width) << c.what;
         EXPECT_EQ(read(a1, PerLayout), c.a1Collapsed) << c.what;
         EXPECT_EQ(read(a2, PerLayout), c.a2Collapsed) << c.what;
         EXPECT_EQ((*this)["A1"]->shouldShowInfo(), c.a1Shows) << c.what;
@@ -252,6 +264,7 @@ TEST_F(QXBranchStylesTest, UnstyledBranchesFollowEveryChangeThatReachesThem) {
     for (size_t i = std::size(cases); i-- > 1;) {
         undo->undo();
         EXPECT_EQ(read(a1, Shared), cases[i - 1].a1Width) << "undoing " << cases[i].what;
+        EXPECT_EQ(textSize(a1), cases[i - 1].a1Width) << "undoing " << cases[i].what;
         EXPECT_EQ(read(a2, PerLayout), cases[i - 1].a2Collapsed) << "undoing " << cases[i].what;
         EXPECT_EQ((*this)["A1"]->shouldShowInfo(), cases[i - 1].a1Shows) << "undoing " << cases[i].what;
     }
