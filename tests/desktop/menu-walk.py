@@ -366,10 +366,13 @@ class Walker:
     def click(self, node):
         """Moves the pointer to the middle of the element and presses and releases the first button."""
         e = node.get_extents(Atspi.CoordType.WINDOW)
+        self.click_at(e.x + e.width // 2, e.y + e.height // 2)
+
+    def click_at(self, x, y):
+        """Moves the pointer to a point of the window and presses and releases the first button."""
         d = self.display()
         root = d.screen().root
-        place = root.translate_coords(d.create_resource_object("window", int(self.window)),
-                                      e.x + e.width // 2, e.y + e.height // 2)
+        place = root.translate_coords(d.create_resource_object("window", int(self.window)), x, y)
         xtest.fake_input(d, X.MotionNotify, x=place.x, y=place.y)
         xtest.fake_input(d, X.ButtonPress, 1)
         xtest.fake_input(d, X.ButtonRelease, 1)
@@ -532,12 +535,61 @@ class Walker:
             wait(lambda: not (self.windows() - before), 0.4, 0.1)
 
     def select_main_branch(self):
-        """A main branch selected, as most items want: pressed through its accessible action."""
-        branch = next((e for e in self.elements(enter={"Mind Map"})
-                       if e["description"] == "Main branch"), None)
-        if branch is not None:
-            self.reader.press(branch)
-        return branch is not None
+        """A main branch selected alone, as most items want: clicked with the pointer where the map shows it (after
+        a click on the empty map when other things are selected), unless it is the selection already (a click on a
+        selected branch edits its title). The map's elements are made anew when its selection changes: they are
+        read again to see it."""
+        def read():
+            found = self.elements(enter={"Mind Map"})
+            view = next((e for e in found if e["name"] == "Mind Map" and e["extents"]), None)
+            if view is None:
+                return None, None, []
+            # The part of the map in sight: the map inside the scrolling area that holds it.
+            holder = next((e for e in found if e["path"] == view["parent"] and e["extents"]), None)
+            vx, vy, vwidth, vheight = view["extents"]
+            if holder is not None:
+                hx, hy, hwidth, hheight = holder["extents"]
+                right, bottom = min(vx + vwidth, hx + hwidth), min(vy + vheight, hy + hheight)
+                vx, vy = max(vx, hx), max(vy, hy)
+                vwidth, vheight = right - vx, bottom - vy
+            shown = [e for e in found if e is not view and e["extents"] and e["extents"][2] > 0 and
+                     e["extents"][0] < vx + vwidth and vx < e["extents"][0] + e["extents"][2] and
+                     e["extents"][1] < vy + vheight and vy < e["extents"][1] + e["extents"][3]]
+            view = dict(view, extents=(vx, vy, vwidth, vheight))
+            return view, next((e for e in shown if e["description"] == "Main branch"), None), shown
+
+        def selection():
+            _, _, shown = read()
+            return [(e["description"], e["name"]) for e, now in zip(shown, self.reader.states(shown))
+                    if now is not None and Atspi.StateType.SELECTED in now]
+
+        def inside(x, y, extents):
+            ex, ey, ewidth, eheight = extents
+            return ex <= x < ex + ewidth and ey <= y < ey + eheight
+        view, branch, shown = read()
+        if view is None or branch is None:
+            return False
+        alone = [(branch["description"], branch["name"])]
+        if selection() == alone:
+            return True
+        if selection():
+            # A point of the map's window away from everything the map shows.
+            vx, vy, vwidth, vheight = view["extents"]
+            empty = next(((x, y) for y in range(vy + 12, vy + vheight - 12, 16)
+                          for x in range(vx + 12, vx + vwidth - 12, 16)
+                          if not any(inside(x + dx, y + dy, e["extents"]) for e in shown
+                                     for dx in (-8, 0, 8) for dy in (-8, 0, 8))), None)
+            if empty is None:
+                return False
+            self.click_at(*empty)
+            if not wait(lambda: not selection(), 2, 0.1):
+                return False
+        x, y, width, height = branch["extents"]
+        x, y = x + width // 2, y + height // 2
+        if not inside(x, y, view["extents"]):
+            return False  # scrolled out of sight
+        self.click_at(x, y)
+        return bool(wait(lambda: selection() == alone, 2, 0.1))
 
     def signature(self):
         """What the program shows, but for the inside of its views and its menu bar: every element's role, name and
@@ -827,7 +879,8 @@ def main():
     say("menu bar:", ", ".join(walker.titles()))
     # The menus are read as they offer themselves with a main branch selected, as most items want.
     walker.focus_window()
-    walker.select_main_branch()
+    if not walker.select_main_branch():
+        sys.exit("FAIL: no main branch could be selected with a click on the map")
     rows = []
     for title in walker.titles():
         if wanted and title not in wanted:
