@@ -388,6 +388,8 @@ void QXMindMapView::drawRect(const Rect& dirtyRect) {
         return;
     m_drawing = true;
     m_drawingRect = dirtyRect;
+    const uint64_t selectionChanges = m_selectionChanges;
+    const bool showsAllVisible = graphics->isDrawingToScreen() && dirtyRect.contains(visibleRect());
     bool dark = false;
     {
         platform::Graphics::StateGuard guard(*graphics);
@@ -412,6 +414,8 @@ void QXMindMapView::drawRect(const Rect& dirtyRect) {
             m_context->drawBackgroundInRect(m_context->convertRectFromCell(m_context->canvasBounds(), nullptr));
         drawCellsInCanvasRect(canvasRect);
     }
+    if (showsAllVisible)
+        m_selectionChangesShown = selectionChanges;
     m_drawing = false;
 }
 
@@ -525,6 +529,7 @@ void QXMindMapView::notifiedOfLayoutContextWillInvalidate(QXLayoutContext* conte
 
 void QXMindMapView::notifiedOfLayoutContextDidChangeSelection(QXLayoutContext*, const QXSelection&) {
     m_cellIndex.reset();
+    ++m_selectionChanges;
     platform::RunLoop::main().cancelPreviousPerformRequests(&m_changeCount);
     std::weak_ptr<bool> alive = m_alive;
     platform::RunLoop::main().performAfterDelay(
@@ -569,7 +574,9 @@ void QXMindMapView::delayedSelectionChange() {
     if (!selection || selection->isEmpty())
         return;
     m_context->performLayoutIfNeeded();
-    View::setNeedsDisplay(true);
+    // A selection the screen shows already, drawn whole since it changed, needs no drawing again.
+    if (m_selectionChangesShown != m_selectionChanges)
+        View::setNeedsDisplay(true);
     auto node = selection->lastNode();
     QXLayoutCell* cell = m_context->cellForNode(node.get());
     if (!cell || !node->isBranch())

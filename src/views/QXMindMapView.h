@@ -210,6 +210,9 @@ private:
     double m_lastPageScale = 0;
     bool m_focusModeScrolling = false;
     bool m_drawing = false;
+    // Selection changes made, and how many of them the last drawing of the whole visible rect on screen showed.
+    uint64_t m_selectionChanges = 0;
+    uint64_t m_selectionChangesShown = 0;
     platform::Rect m_drawingRect;
     std::string m_lastAnnouncement;
     std::optional<QXCellIndex> m_cellIndex;

@@ -168,7 +168,8 @@ void Window::orderFront() {
                 makeFirstResponder(initial);
         }
         invalidateRect({{0, 0}, m_frame.size});
-        displayIfNeeded();
+        if (!m_holdingFirstDisplay)
+            displayIfNeeded();
     }
     if (m_native)
         m_native->show(false);
@@ -188,10 +189,15 @@ void Window::orderOut() {
 }
 
 void Window::makeKeyAndOrderFront() {
+    // A window coming into view draws once, as the key and main window it becomes, before the screen shows it.
+    const bool held = m_holdingFirstDisplay = !m_visible;
     orderFront();
+    m_holdingFirstDisplay = false;
     makeKeyWindow();
     if (canBecomeMainWindow())
         makeMainWindow();
+    if (held)
+        displayIfNeeded();
     if (m_native)
         m_native->show(true);
 }

@@ -281,6 +281,7 @@ private:
     std::vector<Rect> m_lastPainted;
     std::vector<Rect> m_scrolledRects;
     bool m_displayScheduled = false;
+    bool m_holdingFirstDisplay = false;
     std::shared_ptr<BitmapImageRep> m_backing;
     std::unique_ptr<NativeWindow> m_native;
 };
