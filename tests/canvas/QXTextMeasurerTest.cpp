@@ -53,8 +53,9 @@ TEST(QXTextMeasurer, EachTextFontAndWidthMeasuresAsItsOwnParagraphLayout) {
     styles[6].attributes.paragraphStyle.emplace().alignment = TextAlignment::Center;
     styles[7].attributes.underlineStyle = 1;
     for (const auto& style : styles)
-        if (style.name != std::string("system font"))
+        if (style.name != std::string("system font")) {
             ASSERT_TRUE(style.attributes.font) << style.name;
+        }
     const char* texts[] = {"Topic", "Topic 1", "Topic 12 with a title of some ordinary length", "W", "日本語のタイトル",
                            "עברית ומספרים 123", "Emoji 🎉 title"};
     QXTextMeasurer& measurer = QXTextMeasurer::shared();
