@@ -23,13 +23,6 @@ namespace {
 
 class FileMenuGtkTest : public windowtest::DocumentWindowGtkTest {
 protected:
-    // Opens the menus of the path from the menu bar, one after the other, and chooses the last entry.
-    bool choose(Window& window, std::initializer_list<const char*> path) {
-        for (const char* title : path)
-            if (!chooseOpenMenuEntry(window, title))
-                return false;
-        return true;
-    }
     // A title of the window's menu bar whose middle lies above the sheet (in its span across the screen), with an
     // entry of its menu; none when the sheet spans no title.
     struct MenuBarTitle {
@@ -55,11 +48,6 @@ protected:
     bool closeOpenMenu(Window& window, const std::string& entry) {
         return testsupport::xdotool("key --clearmodifiers Escape") &&
                gtk->runUntil([&] { return !gtk->screenPointOfOpenMenuEntry(window, entry); }, 5);
-    }
-    // The map has the keyboard: its window is active and the map view is the window's first responder.
-    bool mapHasTheKeys(QXWindowController& controller) {
-        auto* map = controller.layoutContext() ? dynamic_cast<Responder*>(controller.layoutContext()->view()) : nullptr;
-        return map && controller.window()->firstResponder() == map && gtk->hasInputFocus(*controller.window());
     }
 };
 
@@ -182,18 +170,9 @@ TEST_F(FileMenuGtkTest, EscapeClosesTheAdditionalFoldersSheet) {
     ASSERT_TRUE(choose(*window, {"File", "Additional Folders..."}));
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == sheet; }, 10)) << "the sheet did not open again";
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *sheet));
-    Button* done = nullptr;
-    std::vector<View*> pending{sheet->contentView().get()};
-    while (!pending.empty() && !done) {
-        View* view = pending.back();
-        pending.pop_back();
-        if (auto* button = dynamic_cast<Button*>(view); button && button->title() == localizedString("Done"))
-            done = button;
-        for (auto& subview : view->subviews())
-            pending.push_back(subview.get());
-    }
+    Button* done = windowtest::shownButton(*sheet, localizedString("Done"));
     ASSERT_TRUE(done);
-    ASSERT_TRUE(clickInView(*done, {done->bounds().midX(), done->bounds().midY()}));
+    ASSERT_TRUE(clickView(*done));
     ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet(); }, 10)) << "Done did not close the sheet";
     EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
 }

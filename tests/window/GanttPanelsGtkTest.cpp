@@ -54,15 +54,6 @@ TextField* fieldLabelled(Window& sheet, const std::string& label) {
     return nullptr;
 }
 
-Button* buttonTitled(Window& sheet, const std::string& title) {
-    std::vector<View*> views;
-    collectViews(*sheet.contentView(), views);
-    for (View* view : views)
-        if (auto* button = dynamic_cast<Button*>(view); button && button->title() == title)
-            return button;
-    return nullptr;
-}
-
 class GanttPanelsGtkTest : public windowtest::DocumentWindowGtkTest {
 protected:
     // Opens the example project and shows its Gantt layout from the menu bar (View > Layout > Gantt); the chart
@@ -154,7 +145,7 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
         << "the typed duration did not reach the task (" << task->durationSeconds() << " s)";
 
     // Done ends the sheet; Ctrl+S saves the document in place.
-    Button* done = buttonTitled(sheet, "Done");
+    Button* done = windowtest::shownButton(sheet, "Done");
     ASSERT_TRUE(done);
     ASSERT_TRUE(clickOn(*done));
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Done left the sheet open";
@@ -206,7 +197,7 @@ TEST_F(GanttPanelsGtkTest, RightClickOnABarOffersTheTaskMenu) {
     TextField* titleField = fieldLabelled(sheet, "Title");
     ASSERT_TRUE(titleField);
     EXPECT_EQ(titleField->stringValue(), title);
-    Button* done = buttonTitled(sheet, "Done");
+    Button* done = windowtest::shownButton(sheet, "Done");
     ASSERT_TRUE(done);
     ASSERT_TRUE(clickOn(*done));
     EXPECT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Done left the sheet open";

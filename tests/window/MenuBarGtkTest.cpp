@@ -12,16 +12,7 @@ using namespace platform;
 
 namespace {
 
-class MenuBarGtkTest : public windowtest::DocumentWindowGtkTest {
-protected:
-    // Opens the menus of the path from the menu bar, one after the other, and chooses the last entry.
-    bool choose(Window& window, std::initializer_list<const char*> path) {
-        for (const char* title : path)
-            if (!chooseOpenMenuEntry(window, title))
-                return false;
-        return true;
-    }
-};
+class MenuBarGtkTest : public windowtest::DocumentWindowGtkTest {};
 
 } // namespace
 

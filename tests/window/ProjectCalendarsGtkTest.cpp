@@ -24,25 +24,6 @@ namespace {
 
 class ProjectCalendarsGtkTest : public windowtest::DocumentWindowGtkTest {
 protected:
-    // The shown button of that title under the view.
-    static Button* buttonTitled(View& view, const std::string& title) {
-        if (auto* button = dynamic_cast<Button*>(&view);
-            button && button->title() == title && !button->isHiddenOrHasHiddenAncestor())
-            return button;
-        for (const auto& subview : view.subviews())
-            if (auto* found = buttonTitled(*subview, title))
-                return found;
-        return nullptr;
-    }
-    // The shown month picker under the view.
-    static QXCalendarPicker* pickerIn(View& view) {
-        if (auto* picker = dynamic_cast<QXCalendarPicker*>(&view); picker && !picker->isHiddenOrHasHiddenAncestor())
-            return picker;
-        for (const auto& subview : view.subviews())
-            if (auto* found = pickerIn(*subview))
-                return found;
-        return nullptr;
-    }
     // The middle of a picker cell on the screen.
     std::optional<Point> cellOnScreen(QXCalendarPicker& picker, int64_t tag) {
         for (const auto& cell : picker.cells())
@@ -102,7 +83,7 @@ TEST_F(ProjectCalendarsGtkTest, ADayClickedInThePickerBecomesADayOffShownShaded)
     }
     Window& sheet = *window->attachedSheet();
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, sheet));
-    auto* picker = pickerIn(*sheet.contentView());
+    auto* picker = windowtest::shownView<QXCalendarPicker>(*sheet.contentView());
     ASSERT_TRUE(picker) << "the sheet shows no month picker";
     auto* manager = dynamic_cast<QXProjectInfoManager*>(picker->delegate());
     ASSERT_TRUE(manager);
@@ -125,9 +106,9 @@ TEST_F(ProjectCalendarsGtkTest, ADayClickedInThePickerBecomesADayOffShownShaded)
     EXPECT_TRUE(picker->cellWithTag(wednesday)->selected);
 
     // "Non-working Time" makes the selected day a day off; the picker shades and marks it.
-    Button* dayOff = buttonTitled(*sheet.contentView(), "Non-working Time");
+    Button* dayOff = windowtest::shownButton(sheet, "Non-working Time");
     ASSERT_TRUE(dayOff);
-    ASSERT_TRUE(clickInView(*dayOff, {dayOff->bounds().midX(), dayOff->bounds().midY()}));
+    ASSERT_TRUE(clickView(*dayOff));
     ASSERT_TRUE(gtk->runUntil([&] { return !project->isWorkingDay(date); }, 10))
         << "Non-working Time did not make the day a day off";
     // Another day clicked takes the selection, so the day off shows its own shading.
@@ -143,9 +124,9 @@ TEST_F(ProjectCalendarsGtkTest, ADayClickedInThePickerBecomesADayOffShownShaded)
     EXPECT_NE(*working, *dayOffColour) << "the day off looks as it did while a working day";
 
     // Done closes the sheet; the saved file keeps the day off.
-    Button* done = buttonTitled(*sheet.contentView(), "Done");
+    Button* done = windowtest::shownButton(sheet, "Done");
     ASSERT_TRUE(done);
-    ASSERT_TRUE(clickInView(*done, {done->bounds().midX(), done->bounds().midY()}));
+    ASSERT_TRUE(clickView(*done));
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Done left the sheet";
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+s"));
     ASSERT_TRUE(gtk->runUntil([&] { return !controller->qxDocument()->isDocumentEdited(); }, 10)) << "Ctrl+S saved nothing";

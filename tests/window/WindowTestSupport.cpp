@@ -5,11 +5,16 @@
 
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXLayoutContextOwner.h"
 #include "canvas/QXSelection.h"
 #include "inspectors/QXInspectorManager.h"
+#include "model/QXBranchNode.h"
 #include "shell/QXAppController.h"
 #include "shell/QXApplication.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 namespace windowtest {
@@ -115,6 +120,56 @@ bool clickEmptyMap(platform::GtkBackend& gtk, QXWindowController& controller) {
             return !selection || selection->allBranches().empty();
         },
         5);
+}
+
+TimedSteps::TimedSteps(std::vector<Step> steps, double timeout)
+    : m_steps(std::move(steps)),
+      m_timer(platform::Timer::scheduledTimer(
+          0.05, true,
+          [this, deadline = std::chrono::steady_clock::now() +
+                            std::chrono::duration<double>(timeout)](platform::Timer& timer) {
+              if (!done() && m_steps[m_next].second())
+                  ++m_next;
+              if (done()) {
+                  timer.invalidate();
+              } else if (std::chrono::steady_clock::now() > deadline) {
+                  timer.invalidate();
+                  if (platform::Application::shared().modalWindow())
+                      platform::Application::shared().stopModalWithCode(platform::ModalResponseAbort);
+              }
+          })) {}
+
+::testing::AssertionResult standsCentredOver(platform::GtkBackend& gtk, platform::Window& window,
+                                             platform::Window& documentWindow) {
+    if (!gtk.isTransientFor(window, documentWindow))
+        return ::testing::AssertionFailure() << "\"" << window.title() << "\" is not transient for its document window";
+    auto client = gtk.screenRectOfWindow(window);
+    auto framed = gtk.screenRectOfWindow(window, true);
+    auto under = gtk.screenRectOfWindow(documentWindow);
+    if (!client || !framed || !under)
+        return ::testing::AssertionFailure()
+               << "\"" << window.title() << "\" or its document window is not on the screen";
+    int width = 0, height = 0;
+    const std::string screen = testsupport::commandOutput("xdotool getdisplaygeometry");
+    if (std::sscanf(screen.c_str(), "%d %d", &width, &height) != 2)
+        return ::testing::AssertionFailure() << "no screen size";
+    auto text = [](const platform::Rect& r) {
+        return std::to_string(int(r.minX())) + "," + std::to_string(int(r.minY())) + " " +
+               std::to_string(int(r.width())) + "x" + std::to_string(int(r.height()));
+    };
+    const std::string where = "\"" + window.title() + "\" at " + text(*client) + " (framed " + text(*framed) +
+                              "), its document window at " + text(*under) + ", the screen " + screen;
+    if (framed->minX() < 0 || framed->minY() < 0 || framed->maxX() > width || framed->maxY() > height)
+        return ::testing::AssertionFailure() << where << ": not wholly on the screen";
+    if (std::abs(client->midX() - under->midX()) > 4 || std::abs(client->midY() - under->midY()) > 4)
+        return ::testing::AssertionFailure() << where << ": not centred over its document window";
+    return ::testing::AssertionSuccess();
+}
+
+bool DocumentWindowGtkTest::mapHasTheKeys(QXWindowController& controller) {
+    auto* map =
+        controller.layoutContext() ? dynamic_cast<platform::Responder*>(controller.layoutContext()->view()) : nullptr;
+    return map && controller.window()->firstResponder() == map && gtk->hasInputFocus(*controller.window());
 }
 
 bool DocumentWindowGtkTest::chooseOpenMenuEntry(platform::Window& window, const std::string& title) {

@@ -50,6 +50,7 @@ struct OpenWindow {
 
 #ifdef PLEXMORA_HAS_GTK
 #include "platform/foundation/Timer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/View.h"
@@ -57,7 +58,10 @@ struct OpenWindow {
 #include "platform/UITestSupport.h"
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace windowtest {
 
@@ -144,6 +148,68 @@ inline std::shared_ptr<platform::MenuItem> installMenuItem(const std::string& me
 // The Edit menu's Undo with its key, as the application installs it.
 inline void installUndoMenu() { installMenuItem("Edit", "Undo", "undo:", "z"); }
 
+// The first shown view of the class under `root` (itself included) that the test accepts, depth first.
+template <class T>
+T* shownView(platform::View& root, const std::function<bool(T&)>& accepts = nullptr) {
+    if (auto* view = dynamic_cast<T*>(&root); view && !root.isHiddenOrHasHiddenAncestor() && (!accepts || accepts(*view)))
+        return view;
+    for (const auto& subview : root.subviews())
+        if (auto* found = shownView<T>(*subview, accepts))
+            return found;
+    return nullptr;
+}
+// The shown button of that title in the window.
+inline platform::Button* shownButton(platform::Window& window, const std::string& title) {
+    auto titled = [&](platform::Button& button) { return button.title() == title; };
+    return window.contentView() ? shownView<platform::Button>(*window.contentView(), titled) : nullptr;
+}
+
+// Steps of a test taken one after the other by a repeating timer of the main run loop, which the loop of a modal
+// window keeps running: the step at hand is tried at every tick until it reports itself done. When the steps are not
+// all done in time, a modal session still running is stopped, so that the test fails instead of waiting for ever.
+// One step is taken at a tick.
+class TimedSteps {
+public:
+    using Step = std::pair<std::string, std::function<bool()>>;
+    explicit TimedSteps(std::vector<Step> steps, double timeout = 60);
+    ~TimedSteps() { m_timer->invalidate(); }
+    TimedSteps(const TimedSteps&) = delete;
+    TimedSteps& operator=(const TimedSteps&) = delete;
+    bool done() const { return m_next == m_steps.size(); }
+    // The step not taken, for messages.
+    std::string pending() const { return done() ? "none" : m_steps[m_next].first; }
+
+private:
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    std::shared_ptr<platform::Timer> m_timer;
+};
+
+// A point that has stood still: the same at two looks in a row (a window or a pop-over is placed after it maps).
+class SettledPoint {
+public:
+    std::optional<platform::Point> operator()(std::optional<platform::Point> now) {
+        const bool still = now && m_last && *now == *m_last;
+        m_last = now;
+        return still ? now : std::nullopt;
+    }
+
+private:
+    std::optional<platform::Point> m_last;
+};
+
+// The middle of a view on the X screen.
+inline std::optional<platform::Point> screenPointOfView(platform::GtkBackend& gtk, platform::View& view) {
+    const platform::Rect inWindow = view.convertRectToView(view.bounds(), nullptr);
+    return view.window() ? gtk.screenPointOfWindowPoint(*view.window(), {inWindow.midX(), inWindow.midY()})
+                         : std::nullopt;
+}
+
+// Whether the window stands where the window manager placed it over the document window: marked transient for it,
+// its middle within a few pixels of the document window's middle, and wholly on the screen with its frame.
+::testing::AssertionResult standsCentredOver(platform::GtkBackend& gtk, platform::Window& window,
+                                             platform::Window& documentWindow);
+
 // Clicks the middle of a branch's title on the shown map.
 bool clickBranch(platform::GtkBackend& gtk, QXWindowController& controller, QXBranchNode* branch, int button = 1);
 // Clicks a point of the shown map where no node is, away from its edges, and waits until no branch is selected (the
@@ -210,6 +276,18 @@ protected:
     }
     // Waits for the entry of an open menu (or of the menu bar) to stay in place and clicks it.
     bool chooseOpenMenuEntry(platform::Window& window, const std::string& title);
+    // Opens the menus of the path from the menu bar with the pointer, one after the other, and chooses the last
+    // entry.
+    bool choose(platform::Window& window, std::initializer_list<const char*> path) {
+        for (const char* title : path)
+            if (!chooseOpenMenuEntry(window, title))
+                return false;
+        return true;
+    }
+    // A click on the middle of a view.
+    bool clickView(platform::View& view) { return clickInView(view, {view.bounds().midX(), view.bounds().midY()}); }
+    // The map has the keyboard: its window is active and the map view is the window's first responder.
+    bool mapHasTheKeys(QXWindowController& controller);
 };
 
 } // namespace windowtest

@@ -2180,6 +2180,14 @@ bool GtkBackend::hasInputFocus(Window& window) {
     return native && gtk_window_is_active(native->gtkWindow());
 }
 
+std::optional<Rect> GtkBackend::screenRectOfWindow(Window& window, bool framed) {
+    auto* native = nativeOf(window);
+    auto rect = native ? screenRectOf(native->gtkWindow(), framed) : std::nullopt;
+    if (!rect)
+        return std::nullopt;
+    return Rect{double(rect->x), double(rect->y), double(rect->width), double(rect->height)};
+}
+
 bool GtkBackend::isTransientFor(Window& window, Window& parent) {
     auto* native = nativeOf(window);
     auto* over = nativeOf(parent);

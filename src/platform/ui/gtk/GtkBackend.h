@@ -127,6 +127,9 @@ public:
     bool keyboardHasKeysyms(const std::vector<std::string>& names);
     // Whether the window has the keyboard focus of the display, as the window manager gave it.
     bool hasInputFocus(Window& window);
+    // The window on the X screen (y down from its top-left) as the X server has it, or with `framed` the window
+    // manager's frame around it; none when not shown on an X display or (framed) not framed yet.
+    std::optional<Rect> screenRectOfWindow(Window& window, bool framed = false);
     // Whether the X server has the window marked transient for the other (WM_TRANSIENT_FOR), as the window manager
     // reads it.
     bool isTransientFor(Window& window, Window& parent);

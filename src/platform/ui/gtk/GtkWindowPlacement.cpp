@@ -157,6 +157,22 @@ bool standsAt(GtkWindow* window, const WindowPlace& place) {
            rect.y == place.y;
 }
 
+std::optional<GdkRectangle> screenRectOf(GtkWindow* window, bool framed) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    const ::Window xid = GDK_IS_X11_DISPLAY(display) ? xidOf(window) : 0;
+    ::Display* xdisplay = xid ? gdk_x11_display_get_xdisplay(display) : nullptr;
+    RootRect rect;
+    if (!xid || !rootRectOf(xdisplay, xid, rect))
+        return std::nullopt;
+    if (!framed)
+        return GdkRectangle{rect.x, rect.y, rect.width, rect.height};
+    const auto frame = frameExtentsOf(xdisplay, xid);
+    if (!frame)
+        return std::nullopt;
+    const auto [left, right, top, bottom] = *frame;
+    return GdkRectangle{rect.x - left, rect.y - top, rect.width + left + right, rect.height + top + bottom};
+}
+
 bool isFrameExtentsEvent(GtkWindow* window, const void* xevent) {
     const auto* event = static_cast<const XEvent*>(xevent);
     if (event->type != PropertyNotify || event->xproperty.state != PropertyNewValue)

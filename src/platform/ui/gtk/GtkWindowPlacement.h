@@ -29,6 +29,11 @@ std::optional<WindowPlace> placeOverWindow(GtkWindow* window, GtkWindow* over, G
 // Whether the window's client stands at that place on the X screen now.
 bool standsAt(GtkWindow* window, const WindowPlace& place);
 
+// The window's client on the X screen as the server has it (x and y from the screen's top-left), or with `framed`
+// the window manager's frame around it; none away from X11, before the window is realized, or (framed) before the
+// window manager has framed it.
+std::optional<GdkRectangle> screenRectOf(GtkWindow* window, bool framed);
+
 // Whether the X event (an XEvent) is the window manager setting the borders of the window's frame, as it does once
 // it has framed it.
 bool isFrameExtentsEvent(GtkWindow* window, const void* xevent);
