@@ -1,12 +1,14 @@
-// The branch inspector in the sidebar of a real document window on a virtual X display (run by
-// run-under-xvfb.sh): a real click on its boundary check box gives the selected branch a boundary, the sidebar
-// grows the boundary sections, and a real Ctrl+Z takes it back.
+// The branch inspector in the sidebar of a real document window on a virtual X display under a window manager (run by
+// run-under-xvfb.sh with PLEXMORA_WM=openbox): a branch clicked on the map, the format inspector shown from the
+// toolbar, a real click on its boundary check box gives the branch a boundary, the sidebar grows the boundary
+// sections, and a real Ctrl+Z takes it back.
 #ifdef PLEXMORA_HAS_GTK
 
 #include "InspectorWindowTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXSelection.h"
 #include "inspectors/QXBranchInspector.h"
 #include "inspectors/QXInspectorManager.h"
 #include "model/QXBranchNode.h"
@@ -20,9 +22,7 @@
 #include "shell/QXAppController.h"
 #include "window/QXWindowController.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -38,16 +38,21 @@ TEST_F(BranchInspectorWindowTest, ARealClickGivesTheBranchABoundaryAndCtrlZTakes
     QXWindowController* controller = openWelcomeCopy(folder);
     ASSERT_TRUE(controller);
     auto window = controller->window();
-    window->makeKeyAndOrderFront();
-    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
 
-    // A main branch (not the root) selected, the format inspector shown.
+    // A main branch (not the root) clicked on the map, the format inspector shown from its toolbar segment.
     auto roots = controller->documentNode()->rootBranches();
     ASSERT_FALSE(roots.empty());
     ASSERT_FALSE(roots.front()->branches().empty());
     auto branch = roots.front()->branches().front();
-    controller->setSelection(QXSelection::selectionWithNode(branch));
-    controller->inspectorManager().setActiveInspectorType(2);
+    ASSERT_TRUE(clickBranch(*controller, branch.get()));
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            auto selection = controller->selection();
+            return selection && selection->allBranches() == std::vector<std::shared_ptr<QXBranchNode>>{branch};
+        },
+        10))
+        << "the click did not select the branch";
+    ASSERT_TRUE(showInspectorSegment(*controller, 1)) << "the toolbar did not show the format inspector";
     auto& manager = dynamic_cast<QXInspectorManager&>(controller->inspectorManager());
     auto inspector = manager.inspectorOfClass<QXBranchInspector>();
     ASSERT_TRUE(inspector);
@@ -69,12 +74,7 @@ TEST_F(BranchInspectorWindowTest, ARealClickGivesTheBranchABoundaryAndCtrlZTakes
     auto names = inspector->sectionNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "_boundaryLineView"), 0);
 
-    auto center = gtk->screenPointOfWindowPoint(
-        *window, check->convertPointToView({check->bounds().minX() + 8, check->bounds().midY()}, nullptr));
-    ASSERT_TRUE(center);
-    char arguments[96];
-    std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(center->x), int(center->y));
-    ASSERT_TRUE(testsupport::xdotool(arguments));
+    ASSERT_TRUE(clickInView(*check, {check->bounds().minX() + 8, check->bounds().midY()}));
     ASSERT_TRUE(gtk->runUntil([&] { return style->boundaryShow(); }, 10)) << "the click did not reach the branch";
     // The sidebar grows the boundary's fill and line sections without a new selection.
     EXPECT_TRUE(gtk->runUntil(
@@ -86,7 +86,7 @@ TEST_F(BranchInspectorWindowTest, ARealClickGivesTheBranchABoundaryAndCtrlZTakes
         10));
     EXPECT_EQ(check->state(), ControlStateValue::On);
 
-    window->makeKeyAndOrderFront();
+    // Ctrl+Z, typed in the window where the check box was clicked, takes the boundary back.
     ASSERT_TRUE(windowtest::waitUntilKeysReach(*gtk, *window, *controller->qxDocument()));
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return !style->boundaryShow(); }, 10)) << "Ctrl+Z did not take the boundary back";

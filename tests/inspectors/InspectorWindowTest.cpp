@@ -1,5 +1,6 @@
-// The sidebar of a real document window on a virtual X display (run by run-under-xvfb.sh): a background colour
-// chosen with real clicks in the map inspector repaints the map, and a real Ctrl+Z takes it back.
+// The sidebar of a real document window on a virtual X display under a window manager (run by run-under-xvfb.sh with
+// PLEXMORA_WM=openbox): a background colour chosen with real clicks in the map inspector repaints the map, and a real
+// Ctrl+Z takes it back; a sheet closed from its title bar is freed.
 #ifdef PLEXMORA_HAS_GTK
 
 #include "InspectorWindowTestSupport.h"
@@ -32,12 +33,6 @@ using namespace platform;
 
 namespace {
 
-bool clickOnScreen(Point at) {
-    char arguments[96];
-    std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at.x), int(at.y));
-    return testsupport::xdotool(arguments);
-}
-
 double distance(const Color& a, const Color& b) {
     return std::abs(a.redComponent() - b.redComponent()) + std::abs(a.greenComponent() - b.greenComponent()) +
            std::abs(a.blueComponent() - b.blueComponent());
@@ -52,11 +47,10 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
     QXWindowController* controller = openWelcomeCopy(folder);
     ASSERT_TRUE(controller);
     auto window = controller->window();
-    window->makeKeyAndOrderFront();
-    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
-    // The format inspector with the document selected: the map's colours.
-    controller->setSelection(nullptr);
-    controller->inspectorManager().setActiveInspectorType(2);
+    // A click on the map away from its branches, then the format inspector from its toolbar segment: the map's
+    // colours.
+    ASSERT_TRUE(clickEmptyMap(*controller)) << "a click on the empty map left a branch selected";
+    ASSERT_TRUE(showInspectorSegment(*controller, 1)) << "the toolbar did not show the format inspector";
     auto& manager = dynamic_cast<QXInspectorManager&>(controller->inspectorManager());
     auto map = manager.inspectorOfClass<QXMindMapInspector>();
     ASSERT_TRUE(map);
@@ -117,13 +111,14 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
         << "the chosen colour did not reach the map";
     const Color chosen = *controller->layoutContext()->documentPageColor();
     EXPECT_LT(distance(chosen, panel.color().withAlpha(1)), 0.01);
-    panel.orderOut();
     EXPECT_TRUE(gtk->runUntil([&] { return (seen = pixel()) && distance(*seen, chosen) < 0.06; }, 10))
         << "the map was not repainted";
 
-    // Ctrl+Z in the document window takes the colour back, and the map shows it.
-    window->makeKeyAndOrderFront();
-    ASSERT_TRUE(windowtest::waitUntilKeysReach(*gtk, *window, *controller->qxDocument()));
+    // A click on the map gives the document window the keys back, the colour panel left open; Ctrl+Z there takes the
+    // colour back, and the map shows it.
+    ASSERT_TRUE(clickEmptyMap(*controller));
+    ASSERT_TRUE(windowtest::waitUntilKeysReach(*gtk, *window, *controller->qxDocument()))
+        << "the click on the map did not give the document window the keys";
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil(
         [&] {
@@ -137,31 +132,39 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
     EXPECT_EQ(well->color(), controller->layoutContext()->documentPageColor().value_or(Color::whiteColor()));
 }
 
-// The additional folders sheet on a document window, closed with the close button of its title bar (the window
-// manager's delete request) instead of Done: the document window takes input again and the sheet's controller and
-// window are freed.
+// The additional folders sheet from the menu bar, closed with a click on the close button the window manager draws in
+// its title bar instead of Done: the document window takes input again and the sheet opens again from the menu;
+// once the map's window is closed with Ctrl+W, the sheet's controller and window are freed.
 TEST_F(InspectorWindowTest, TheAdditionalFoldersSheetClosedFromItsTitleBarIsFreed) {
     testsupport::TemporaryFolder folder;
     QXWindowController* controller = openWelcomeCopy(folder);
     ASSERT_TRUE(controller);
-    auto window = controller->window();
-    auto folders = std::make_shared<QXAdditionalFoldersController>(*controller);
-    std::weak_ptr<QXAdditionalFoldersController> held = folders;
-    std::weak_ptr<Window> sheet = folders->window();
-    folders->runModalSheet();
-    folders.reset();
-    ASSERT_TRUE(gtk->runUntil(
-        [&] {
-            auto shown = sheet.lock();
-            return shown && shown->isVisible() && gtk->screenPointOfWindowPoint(*shown, {0, 0}).has_value();
-        },
-        10))
-        << "the sheet was not shown";
-    EXPECT_FALSE(held.expired());
-    EXPECT_EQ(window->attachedSheet(), sheet.lock().get());
+    std::weak_ptr<Window> window = controller->window();
+    std::weak_ptr<Window> sheet;
+    std::weak_ptr<WindowController> held;
+    for (const char* pass : {"first", "again"}) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(choose(*window.lock(), {"File", "Additional Folders..."}));
+        ASSERT_TRUE(gtk->runUntil(
+            [&] {
+                auto* shown = window.lock()->attachedSheet();
+                if (!shown || !dynamic_cast<QXAdditionalFoldersController*>(shown->windowController()))
+                    return false;
+                sheet = shown->shared_from_this();
+                held = shown->windowController()->shared_from_this();
+                return true;
+            },
+            10))
+            << "File > Additional Folders... opened no sheet";
+        ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *sheet.lock()));
+        ASSERT_TRUE(windowtest::clickTitleBarCloseButton(*gtk, *sheet.lock()));
+        ASSERT_TRUE(gtk->runUntil([&] { return window.lock()->attachedSheet() == nullptr; }, 10))
+            << "the sheet still blocks";
+        ASSERT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
+    }
 
-    ASSERT_TRUE(gtk->sendCloseRequest(*sheet.lock()));
-    EXPECT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "the sheet still blocks";
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+w"));
+    ASSERT_TRUE(gtk->runUntil([&] { return window.expired(); }, 10)) << "Ctrl+W did not close the map's window";
     EXPECT_TRUE(gtk->runUntil([&] { return held.expired() && sheet.expired(); }, 10))
         << "the sheet's controller was kept";
 }

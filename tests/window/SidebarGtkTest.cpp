@@ -50,18 +50,6 @@ protected:
     QXWindowController* open(const testsupport::TemporaryFolder& folder, const std::string& example) {
         return windowtest::DocumentWindowGtkTest::open(folder.path().string(), example);
     }
-    // Shows the inspector type of the toolbar segment and waits for it (a click on the segment shown would hide it).
-    bool showInspectorSegment(QXWindowController& controller, int64_t segment) {
-        if (controller.inspectorManager().activeInspectorType() == QXWindowController::typeForSegment(segment))
-            return true;
-        return clickToolbarItem(*controller.window(), "QXInspector_" + std::to_string(segment)) &&
-               gtk->runUntil(
-                   [&] {
-                       return controller.inspectorManager().activeInspectorType() ==
-                              QXWindowController::typeForSegment(segment);
-                   },
-                   5);
-    }
     // The control of the key once it is on the screen in the window.
     template <typename Control>
     Control* shownControl(QXWindowController& controller, const std::function<platform::Control*()>& find) {

@@ -166,6 +166,17 @@ TimedSteps::TimedSteps(std::vector<Step> steps, double timeout)
     return ::testing::AssertionSuccess();
 }
 
+bool clickTitleBarCloseButton(platform::GtkBackend& gtk, platform::Window& window) {
+    auto client = gtk.screenRectOfWindow(window);
+    auto framed = gtk.screenRectOfWindow(window, true);
+    if (!client || !framed || client->minY() - framed->minY() < 8)
+        return false;
+    // The button is a square of the title bar's height less its padding, against the frame's right border.
+    const double title = client->minY() - framed->minY();
+    const double border = framed->maxX() - client->maxX();
+    return clickOnScreen({framed->maxX() - border - title / 2, framed->minY() + title / 2});
+}
+
 bool DocumentWindowGtkTest::mapHasTheKeys(QXWindowController& controller) {
     auto* map =
         controller.layoutContext() ? dynamic_cast<platform::Responder*>(controller.layoutContext()->view()) : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/QXDocument.h"
+#include "inspectors/QXWindowSlots.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DocumentController.h"
@@ -210,6 +211,9 @@ inline std::optional<platform::Point> screenPointOfView(platform::GtkBackend& gt
 ::testing::AssertionResult standsCentredOver(platform::GtkBackend& gtk, platform::Window& window,
                                              platform::Window& documentWindow);
 
+// Clicks the close button the window manager draws at the right end of the window's title bar.
+bool clickTitleBarCloseButton(platform::GtkBackend& gtk, platform::Window& window);
+
 // Clicks the middle of a branch's title on the shown map.
 bool clickBranch(platform::GtkBackend& gtk, QXWindowController& controller, QXBranchNode* branch, int button = 1);
 // Clicks a point of the shown map where no node is, away from its edges, and waits until no branch is selected (the
@@ -273,6 +277,19 @@ protected:
             },
             5);
         return at && clickOnScreen(*at);
+    }
+    // Shows the inspector type of the toolbar segment with a click on it and waits for it (a click on the segment
+    // shown would hide it).
+    bool showInspectorSegment(QXWindowController& controller, int64_t segment) {
+        if (controller.inspectorManager().activeInspectorType() == QXWindowController::typeForSegment(segment))
+            return true;
+        return clickToolbarItem(*controller.window(), "QXInspector_" + std::to_string(segment)) &&
+               gtk->runUntil(
+                   [&] {
+                       return controller.inspectorManager().activeInspectorType() ==
+                              QXWindowController::typeForSegment(segment);
+                   },
+                   5);
     }
     // Waits for the entry of an open menu (or of the menu bar) to stay in place and clicks it.
     bool chooseOpenMenuEntry(platform::Window& window, const std::string& title);
