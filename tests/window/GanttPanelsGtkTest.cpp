@@ -1,17 +1,20 @@
-// The task information sheet and the chart's task menu in a real document window on a virtual X display under a
-// window manager (run by run-under-xvfb.sh with PLEXMORA_WM=openbox), the chart shown from the menu bar: a double
-// click on a bar opens the sheet, a duration typed with real keys reaches the saved file, and a right click on a bar
-// offers the task menu, whose first entry opens the sheet.
+// The Gantt chart, its task information sheet and its task menu in a real document window on a virtual X display
+// under a window manager (run by run-under-xvfb.sh with PLEXMORA_WM=openbox), the chart shown from the menu bar: its
+// bars show on the screen where the chart lays them out, a click selects a task and the wheel scrolls the chart
+// sideways with its time scale; a double click on a bar opens the sheet, a duration typed with real keys reaches the
+// saved file, and a right click on a bar offers the task menu, whose first entry opens the sheet.
 #ifdef PLEXMORA_HAS_GTK
 
 #include "WindowTestSupport.h"
 #include "support/TestSupport.h"
 
+#include "gantt/QXGanttScrollView.h"
 #include "gantt/QXGanttTaskBarCell.h"
 #include "gantt/QXGanttView.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Error.h"
+#include "platform/graphics/BitmapImageRep.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -104,9 +107,6 @@ protected:
         return point.value_or(Point{});
     }
 
-    // Clicks the view's middle with the real pointer.
-    bool clickOn(View& view) { return clickInView(view, {view.bounds().midX(), view.bounds().midY()}); }
-
     testsupport::TemporaryFolder folder;
     std::string path = folder.file("project.zvd");
     QXWindowController* controller = nullptr;
@@ -118,6 +118,55 @@ protected:
 };
 
 } // namespace
+
+TEST_F(GanttPanelsGtkTest, TheChartShowsItsBarsTakesAClickAndScrollsSidewaysWithTheWheel) {
+    openProject();
+    ASSERT_FALSE(HasFatalFailure());
+    // The bar's fill on the screen just inside its top edge: as the chart painted it, and apart from the row's
+    // background just above the bar.
+    const Rect bar = chart->convertBoundsForRow(chart->cellAtRow(row)->taskFrame(), row);
+    auto pixelOf = [&](const BitmapImageRep& picture, Point inChart) {
+        const Point inWindow = chart->convertPointToView(inChart, nullptr);
+        return picture.colorAtPixel(int(inWindow.x), int(window->frame().size.height - inWindow.y));
+    };
+    auto apart = [](const Color& a, const Color& b) {
+        return std::abs(a.redComponent() - b.redComponent()) + std::abs(a.greenComponent() - b.greenComponent()) +
+               std::abs(a.blueComponent() - b.blueComponent());
+    };
+    const Point fill{bar.midX(), bar.minY() + 2}, above{bar.midX(), bar.minY() - 2};
+    std::shared_ptr<BitmapImageRep> shot;
+    EXPECT_TRUE(gtk->runUntil(
+        [&] {
+            auto painted = window->backingBitmap();
+            shot = gtk->captureContent(*window);
+            return painted && shot && apart(pixelOf(*shot, fill), pixelOf(*painted, fill)) < 0.06;
+        },
+        10))
+        << "the screen does not show the bar's fill where the chart painted it";
+    ASSERT_TRUE(shot);
+    EXPECT_GT(apart(pixelOf(*shot, fill), pixelOf(*shot, above)), 0.1) << "the bar does not stand out of its row";
+
+    // A click on the bar selects its task.
+    ASSERT_TRUE(clickOnScreen(barOnScreen()));
+    EXPECT_TRUE(gtk->runUntil(
+        [&] {
+            auto selection = controller->selection();
+            return selection && selection->allBranches().size() == 1 &&
+                   selection->allBranches().front().get() == chart->itemAtRow(row);
+        },
+        5))
+        << "the click did not select the bar's task";
+
+    // The wheel turned to the right over the chart scrolls it, and the time scale follows sideways only.
+    auto* scroll = dynamic_cast<QXGanttScrollView*>(chart->enclosingScrollView());
+    ASSERT_TRUE(scroll);
+    const double before = scroll->contentView().bounds().origin.x;
+    ASSERT_TRUE(testsupport::xdotool("click --repeat 6 --delay 60 7"));
+    EXPECT_TRUE(gtk->runUntil([&] { return scroll->contentView().bounds().origin.x > before; }, 5))
+        << "the wheel did not scroll the chart";
+    EXPECT_EQ(scroll->headerGanttClipView()->bounds().origin.x, scroll->contentView().bounds().origin.x);
+    EXPECT_EQ(scroll->headerGanttClipView()->bounds().origin.y, 0);
+}
 
 TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSavedFile) {
     openProject();
@@ -135,7 +184,7 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     // Three days typed into the duration field with real keys.
     TextField* duration = fieldLabelled(sheet, "Duration");
     ASSERT_TRUE(duration);
-    ASSERT_TRUE(clickOn(*duration));
+    ASSERT_TRUE(clickView(*duration));
     ASSERT_TRUE(gtk->runUntil([&] { return duration->currentEditor() != nullptr; }, 5));
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
     ASSERT_TRUE(testsupport::xdotool("type --delay 60 3d"));
@@ -147,7 +196,7 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     // Done ends the sheet; Ctrl+S saves the document in place.
     Button* done = windowtest::shownButton(sheet, "Done");
     ASSERT_TRUE(done);
-    ASSERT_TRUE(clickOn(*done));
+    ASSERT_TRUE(clickView(*done));
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Done left the sheet open";
     const auto before = std::filesystem::last_write_time(path);
     ASSERT_TRUE(uitest::waitUntilKeysReach(*gtk, *window)) << "the window did not get the keys back from the sheet";
@@ -199,7 +248,7 @@ TEST_F(GanttPanelsGtkTest, RightClickOnABarOffersTheTaskMenu) {
     EXPECT_EQ(titleField->stringValue(), title);
     Button* done = windowtest::shownButton(sheet, "Done");
     ASSERT_TRUE(done);
-    ASSERT_TRUE(clickOn(*done));
+    ASSERT_TRUE(clickView(*done));
     EXPECT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Done left the sheet open";
 }
 
