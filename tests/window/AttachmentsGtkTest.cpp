@@ -1,7 +1,8 @@
-// The attachments list and a media-library drag in a real GTK window on a virtual X display (run by
-// run-under-xvfb.sh): a click on a branch's attachment indicator shows the list beside it and a click on a row
-// opens the reference through the desktop's handler (a stand-in opener here); a library picture dragged from
-// the media library window onto a branch becomes its picture until Ctrl+Z.
+// The attachments list and a media-library drag in a real document window on a virtual X display under a window
+// manager (run by run-under-xvfb.sh with PLEXMORA_WM=openbox): a click on a branch's attachment indicator shows the
+// list beside it and a click on a row opens the reference through the desktop's handler (a stand-in
+// opener here); a library picture dragged from the media library window (from the View menu, moved aside by its
+// title bar) onto a branch becomes its picture until Ctrl+Z.
 #ifdef PLEXMORA_HAS_GTK
 
 #include "WindowTestSupport.h"
@@ -40,14 +41,13 @@ using namespace platform;
 namespace {
 
 using windowtest::dragOnScreen;
-using windowtest::installUndoMenu;
 using testsupport::xdotool;
 
 std::string at(Point p) {
     return std::to_string(int(p.x)) + " " + std::to_string(int(p.y));
 }
 
-class AttachmentsGtkTest : public windowtest::GtkWindowTest {
+class AttachmentsGtkTest : public windowtest::DocumentWindowGtkTest {
 protected:
     testsupport::TemporaryFolder folder;
     testsupport::ScopedEnvironment dataHome{"XDG_DATA_HOME", folder.file("data")};
@@ -56,14 +56,15 @@ protected:
     testsupport::ScopedEnvironment cacheHome{"XDG_CACHE_HOME", folder.file("cache")};
 
     void SetUp() override {
-        windowtest::GtkWindowTest::SetUp();
+        windowtest::DocumentWindowGtkTest::SetUp();
         std::filesystem::create_directories(folder.file("cache"));
+        std::filesystem::create_directories(folder.file("maps"));
         QXMCStorage::sharedInstance().unload();
     }
     void TearDown() override {
         QXToolManager::sharedManager().discardCurrentTool();
         platform::Workspace::shared().setOpener(nullptr);
-        windowtest::GtkWindowTest::TearDown();
+        windowtest::DocumentWindowGtkTest::TearDown();
         QXMCStorage::sharedInstance().unload();
     }
     static QXMindMapView* mapView(QXWindowController& controller) {
@@ -76,6 +77,15 @@ protected:
         const Rect inView = context->convertRectFromCell(r, cell);
         return gtk->screenPointOfWindowPoint(window, view.convertPointToView({inView.midX(), inView.midY()}, nullptr));
     }
+    // The part of the map view the window shows, on the screen (y down).
+    std::optional<Rect> screenRectOfVisibleMap(Window& window, QXMindMapView& view) {
+        const Rect inWindow = view.convertRectToView(view.visibleRect(), nullptr);
+        auto a = gtk->screenPointOfWindowPoint(window, {inWindow.minX(), inWindow.minY()});
+        auto b = gtk->screenPointOfWindowPoint(window, {inWindow.maxX(), inWindow.maxY()});
+        if (!a || !b)
+            return std::nullopt;
+        return Rect{std::min(a->x, b->x), std::min(a->y, b->y), std::abs(b->x - a->x), std::abs(b->y - a->y)};
+    }
 };
 
 TEST_F(AttachmentsGtkTest, TheIndicatorShowsTheListAndAClickedRowOpens) {
@@ -84,25 +94,38 @@ TEST_F(AttachmentsGtkTest, TheIndicatorShowsTheListAndAClickedRowOpens) {
         opened.push_back(url);
         return true;
     });
-    windowtest::OpenWindow open;
-    ASSERT_TRUE(open.controller);
-    auto window = open.controller->window();
-    QXMindMapView* view = mapView(*open.controller);
+    // A map whose last main branch has two web attachments, opened as the application opens files.
+    const std::string prepared = folder.file("maps/welcome.zvd");
+    {
+        platform::Error error;
+        auto document = QXDocument::withContentsOfFile("examples/welcome.zvd", &error);
+        ASSERT_TRUE(document) << error.failureReason;
+        auto last = document->documentNode()->rootBranches().front()->branches().back();
+        for (const auto& [title, url] : {std::pair<std::string, std::string>{"Agenda", "https://example.org/agenda"},
+                                         {"Notes", "https://example.org/notes"}}) {
+            auto attachment = last->addAttachmentWithType(QXAttachmentWeb);
+            attachment->setTargetRef(url);
+            attachment->setTitle(title);
+        }
+        ASSERT_TRUE(document->saveToURL(prepared, QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs, &error))
+            << error.failureReason;
+    }
+    auto* controller = open(folder.path().string(), prepared);
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    QXMindMapView* view = mapView(*controller);
     ASSERT_TRUE(view);
-    auto branch = open.controller->documentNode()->rootBranches().front()->branches().back();
-    auto site = branch->addAttachmentWithType(QXAttachmentWeb);
-    site->setTargetRef("https://example.org/agenda");
-    site->setTitle("Agenda");
-    auto notes = branch->addAttachmentWithType(QXAttachmentWeb);
-    notes->setTargetRef("https://example.org/notes");
-    notes->setTitle("Notes");
-    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
+    auto branch = controller->documentNode()->rootBranches().front()->branches().back();
+    ASSERT_EQ(branch->attachments().size(), 2u);
 
     view->layoutContext()->performLayoutIfNeeded();
     QXBranchCell* cell = view->layoutContext()->branchCellForNode(branch.get());
     ASSERT_TRUE(cell && cell->attachmentsCell());
     auto indicator = screenPointOfCell(*window, *view, cell->attachmentsCell(), cell->attachmentsCell()->bounds());
-    ASSERT_TRUE(indicator);
+    auto shown = screenRectOfVisibleMap(*window, *view);
+    ASSERT_TRUE(indicator && shown);
+    ASSERT_TRUE(shown->contains(*indicator)) << "the indicator is not in sight";
+    ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
     ASSERT_TRUE(xdotool("mousemove --sync " + at(*indicator) + " click 1"));
     QXAttachmentsTool* tool = nullptr;
     ASSERT_TRUE(gtk->runUntil(
@@ -114,110 +137,103 @@ TEST_F(AttachmentsGtkTest, TheIndicatorShowsTheListAndAClickedRowOpens) {
         10))
         << "the list did not show";
     ASSERT_EQ(tool->branch(), branch.get());
-    ASSERT_EQ(tool->rowReferences().back(), notes);
+    ASSERT_EQ(tool->rowReferences().back()->title(), "Notes");
     // The list lies right of the indicator.
     Window* popover = tool->popoverController()->popover()->window();
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *popover)) << "the list did not settle on the screen";
     auto corner = gtk->screenPointOfWindowPoint(*popover, {0, popover->frame().height()});
     ASSERT_TRUE(corner);
     EXPECT_GT(corner->x, indicator->x);
-    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *popover)) << "the list did not settle on the screen";
 
-    // The last row, clicked with the real pointer.
+    // The last row, clicked with the real pointer once it stands still on the screen.
     QXAttachmentsMatrix* matrix = tool->matrixView();
     const Rect row = matrix->cellFrameAtRowColumn(matrix->numberOfRows() - 1, 0);
-    // On a loaded machine the window manager may still be placing the list when the click goes: the row is
-    // clicked again, at its place then, while the list shows and nothing opened.
-    for (int attempt = 0; attempt < 3 && opened.empty() && popover->isVisible(); ++attempt) {
-        auto rowPoint =
-            gtk->screenPointOfWindowPoint(*popover, matrix->convertPointToView({row.midX(), row.midY()}, nullptr));
-        ASSERT_TRUE(rowPoint);
-        ASSERT_TRUE(xdotool("mousemove --sync " + at(*rowPoint) + " click 1"));
-        gtk->runUntil([&] { return !opened.empty(); }, 5);
-    }
-    EXPECT_FALSE(opened.empty()) << "the row did not open";
+    ASSERT_TRUE(uitest::clickOnceSettled(*gtk, [&] {
+        return gtk->screenPointOfWindowPoint(*popover, matrix->convertPointToView({row.midX(), row.midY()}, nullptr));
+    }));
+    EXPECT_TRUE(gtk->runUntil([&] { return !opened.empty(); }, 5)) << "the row did not open";
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/notes"});
     EXPECT_TRUE(gtk->runUntil([&] { return QXToolManager::sharedManager().currentTool() == nullptr; }, 5));
     EXPECT_FALSE(popover->isVisible());
 }
 
 TEST_F(AttachmentsGtkTest, ALibraryPictureDraggedOntoABranchBecomesItsPictureUntilCtrlZ) {
-    installUndoMenu();
-    windowtest::OpenWindow open;
-    ASSERT_TRUE(open.controller);
-    auto window = open.controller->window();
-    window->setFrame({0, 0, 700, 600});
-    QXMindMapView* view = mapView(*open.controller);
+    auto* controller = open(folder.path().string(), "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    QXMindMapView* view = mapView(*controller);
     ASSERT_TRUE(view);
-    auto branch = open.controller->documentNode()->rootBranches().front()->branches().back();
-    ASSERT_EQ(branch->picture(), nullptr);
 
-    // The library window beside the map, showing a folder of the bundled clip art.
-    auto& library = open.controller->mediaController();
-    library.showWindow();
-    auto libraryWindow = library.window();
-    libraryWindow->setTitle("Library under test");
-    std::shared_ptr<QXMCItem> picture;
-    for (const auto& item : QXMCStorage::sharedInstance().allItems())
-        if (item->isImage() && !item->isExternalItem() && item->parent()) {
-            picture = item;
-            break;
-        }
-    ASSERT_TRUE(picture);
-    library.selectCategory(picture->parent());
-    const auto& items = library.activeItems();
-    const size_t index = size_t(std::find(items.begin(), items.end(), picture) - items.begin());
-    ASSERT_LT(index, items.size());
+    // View > Media Library from the menu bar: the library's window, opened on its first category of pictures.
+    ASSERT_TRUE(choose(*window, {"View", "Media Library"}));
+    auto& library = controller->mediaController();
+    std::shared_ptr<Window> libraryWindow;
     ASSERT_TRUE(gtk->runUntil(
         [&] {
-            return gtk->screenPointOfWindowPoint(*window, {0, 0}) && gtk->screenPointOfWindowPoint(*libraryWindow, {0, 0});
-        },
-        10));
-    // Without a window manager both windows open at the screen's corner: the library moves off the map.
-    ASSERT_TRUE(xdotool("search --sync --onlyvisible --name 'Library under test' windowmove 720 0"));
-    ASSERT_TRUE(gtk->runUntil(
-        [&] {
-            auto corner = gtk->screenPointOfWindowPoint(*libraryWindow, {0, libraryWindow->frame().height()});
-            return corner && corner->x >= 700;
+            libraryWindow = library.isWindowLoaded() ? library.window() : nullptr;
+            return libraryWindow && libraryWindow->isVisible();
         },
         10))
-        << "the library window did not move";
-    // The drag shows the thumbnail, so it waits for the loader.
+        << "View > Media Library opened no window";
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *libraryWindow));
+    std::shared_ptr<QXMCItem> picture;
+    size_t index = 0;
+    for (; index < library.activeItems().size() && !picture; ++index)
+        if (library.activeItems()[index]->isImage())
+            picture = library.activeItems()[index];
+    ASSERT_TRUE(picture) << "the library opened on no picture";
+    --index;
+
+    // The library's window dragged by its title bar to the screen's right edge, off the middle of the map.
+    auto client = gtk->screenRectOfWindow(*libraryWindow);
+    auto framed = gtk->screenRectOfWindow(*libraryWindow, true);
+    ASSERT_TRUE(client && framed);
+    const int screenWidth = std::stoi(testsupport::commandOutput("xdotool getdisplaygeometry"));
+    const double titleY = framed->minY() + (client->minY() - framed->minY()) / 2;
+    dragOnScreen({framed->midX(), titleY}, {screenWidth - framed->width() / 2 - 2, titleY});
+    windowtest::SettledPoint still;
+    std::optional<Rect> moved;
     ASSERT_TRUE(gtk->runUntil(
         [&] {
-            libraryWindow->displayIfNeeded();
-            return picture->isThumbnailLoaded();
+            moved = gtk->screenRectOfWindow(*libraryWindow, true);
+            return moved && moved->maxX() >= screenWidth - 8 &&
+                   !gtk->isLeftMouseButtonDown(*libraryWindow).value_or(true) && still(moved->origin);
         },
-        10));
-    // The thumbnail is dragged once the library's window has shown it.
+        10))
+        << "the library's window did not follow its title bar";
+
+    // The drag shows the thumbnail, so it waits for the loader, and for the library's window to show it.
+    ASSERT_TRUE(gtk->runUntil([&] { return picture->isThumbnailLoaded(); }, 10));
     ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *libraryWindow));
+
+    // The target: the last main branch without a picture, in sight beside the library.
+    auto branch = controller->documentNode()->rootBranches().front()->branches().back();
+    ASSERT_EQ(branch->picture(), nullptr);
+    view->layoutContext()->performLayoutIfNeeded();
+    QXBranchCell* cell = view->layoutContext()->branchCellForNode(branch.get());
+    ASSERT_TRUE(cell);
+    auto to = screenPointOfCell(*window, *view, cell, QXBranchDropCell::frameForDropZone(cell->bodyFrame(), 1));
+    auto shown = screenRectOfVisibleMap(*window, *view);
+    ASSERT_TRUE(to && shown);
+    ASSERT_TRUE(shown->contains(*to)) << "the branch is not in sight";
+    ASSERT_FALSE(moved->contains(*to)) << "the library's window covers the branch";
+    ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
 
     auto& gallery = library.mediaView();
     const Rect thumb = gallery.convertRectToView(gallery.rectAtItemIndex(index), nullptr);
     auto from = gtk->screenPointOfWindowPoint(*libraryWindow, {thumb.midX(), thumb.midY()});
-    view->layoutContext()->performLayoutIfNeeded();
-    QXBranchCell* cell = view->layoutContext()->branchCellForNode(branch.get());
-    ASSERT_TRUE(cell);
-    // The map is centred in a view narrowed by the sidebar: the branch is scrolled into sight first, as a user would,
-    // so the drag does not end beyond the view's edge.
-    const Rect zone = QXBranchDropCell::frameForDropZone(cell->bodyFrame(), 1);
-    view->scrollRectToVisible(view->layoutContext()->convertRectFromCell(cell->bounds().insetBy(-20, -20), cell));
-    ASSERT_TRUE(gtk->runUntil(
-        [&] {
-            const Rect inView = view->layoutContext()->convertRectFromCell(zone, cell);
-            return view->visibleRect().contains(Point{inView.midX(), inView.midY()});
-        },
-        10))
-        << "the branch did not scroll into sight";
-    auto to = screenPointOfCell(*window, *view, cell, zone);
-    ASSERT_TRUE(from && to);
+    ASSERT_TRUE(from);
     dragOnScreen(*from, *to);
     ASSERT_TRUE(gtk->runUntil([&] { return branch->picture() != nullptr; }, 20))
         << "the dropped item did not become the branch picture";
     EXPECT_EQ(branch->picture()->targetRef(), "mmc:" + picture->uniqueId());
     EXPECT_EQ(branch->picture()->title(), picture->name());
 
-    ASSERT_TRUE(windowtest::waitUntilUndoable(*gtk, *window, *open.document));
-    ASSERT_TRUE(xdotool("search --sync --onlyvisible --name '" + window->title() + "' windowfocus --sync key ctrl+z"));
+    // A click on the map gives its window the keys; Ctrl+Z there takes the picture back.
+    ASSERT_TRUE(gtk->runUntil([&] { return !gtk->isLeftMouseButtonDown(*window).value_or(false); }, 10));
+    ASSERT_TRUE(clickEmptyMap(*controller));
+    ASSERT_TRUE(windowtest::waitUntilKeysReach(*gtk, *window, *controller->qxDocument()));
+    ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return branch->picture() == nullptr; }, 10)) << "Ctrl+Z did not undo the drop";
 }
 
