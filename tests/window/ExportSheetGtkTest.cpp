@@ -1,6 +1,7 @@
-// The export sheet in a real GTK window on a virtual X display under a window manager (run by run-under-xvfb.sh with
-// PLEXMORA_WM=openbox): Ctrl+E opens it over the document window, a real click picks the picture type and another
-// exports; pdfinfo reads the file written.
+// The export sheet of a document window opened as the application opens files, on a virtual X display under a window
+// manager (run by run-under-xvfb.sh with PLEXMORA_WM=openbox): Ctrl+E opens it over the document window, a real click
+// picks the picture type and another exports, the file chooser takes the typed path and the alert after it a click;
+// pdfinfo reads the file written.
 // The same for a web site: the HTML type, a template chosen with the pointer, xmllint reads the start page.
 #ifdef PLEXMORA_HAS_GTK
 
@@ -11,6 +12,7 @@
 #include "importexport/QXExportTypes.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
@@ -48,47 +50,70 @@ using namespace platform;
 
 namespace {
 
-class ExportSheetGtkTest : public windowtest::GtkWindowTest {
+class ExportSheetGtkTest : public windowtest::DocumentWindowGtkTest {
 protected:
+    void SetUp() override {
+        DocumentWindowGtkTest::SetUp();
+        // What the desktop would open after an export (the written file, the site's start page) stays shut.
+        Workspace::shared().setOpener([](const std::string&) { return true; });
+    }
     void TearDown() override {
         Workspace::shared().setOpener(nullptr);
-        GtkWindowTest::TearDown();
+        DocumentWindowGtkTest::TearDown();
     }
+    // A copy of the welcome map opened as the application opens files, with its menu bar.
+    QXWindowController* openMap() { return open(maps.path().string(), "examples/welcome.zvd"); }
     // Clicks the middle of a view's rectangle on the screen.
     bool click(Window& window, const View& view, Rect rect) {
         const Rect inWindow = view.convertRectToView(rect, nullptr);
         auto at = gtk->screenPointOfWindowPoint(window, {inWindow.midX(), inWindow.midY()});
-        if (!at)
-            return false;
-        char arguments[96];
-        std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
-        return testsupport::xdotool(arguments);
+        return at && clickOnScreen(*at);
     }
-    // The File menu's export item, as the application installs it; the save panel answers `savedPath` (the native
-    // file chooser stands in for nothing here), open panels cancel and alerts answer "No".
-    void answerPanels(const std::string& savedPath) {
-        auto menu = std::make_shared<Menu>("Main Menu");
-        auto file = menu->addItemWithTitle("File");
-        auto fileMenu = std::make_shared<Menu>("File");
-        file->setSubmenu(fileMenu);
-        auto item = fileMenu->addItemWithTitle("Export...", "export:");
-        item->setKeyEquivalent("e");
-        item->setKeyEquivalentModifierMask(CommandKeyMask);
-        item->setTag(-1);
-        Application::shared().setMainMenu(menu);
-        Application::shared().setModalResponder([savedPath](Window& window) -> std::optional<int64_t> {
-            if (dynamic_cast<OpenPanel*>(&window))
-                return ModalResponseCancel;
-            if (auto* save = dynamic_cast<SavePanel*>(&window)) {
-                save->setURL(savedPath);
-                return ModalResponseOK;
-            }
-            if (Alert::alertOfWindow(window))
-                return AlertSecondButtonReturn;
-            return std::nullopt;
-        });
-        Workspace::shared().setOpener([](const std::string&) { return true; });
+    // Clicks the sheet's "Export..." and answers what follows as the user does: the file chooser, once up with the
+    // keys, gets the path typed over the name it offers and Return; a site's chooser of a folder for the attached
+    // resources is left with Escape; the alert that tells the export is done gets a click on No. Whether all came.
+    ::testing::AssertionResult exportTo(QXExportPanelController& sheet, const std::string& path) {
+        const std::string save = "Save", resources = "Choose folder for extracting the attached resources";
+        auto chooserWithKeys = [&](const std::string& title) {
+            return gtk->fileNamesListedInChooser(title).has_value() &&
+                   testsupport::commandOutput("xdotool getactivewindow getwindowname") == title + "\n";
+        };
+        bool resourcesLeft = false;
+        windowtest::SettledPoint alertStill;
+        windowtest::TimedSteps steps(
+            {{"the file chooser shows with the keys", [&] { return chooserWithKeys(save); }},
+             {"the path typed and Return pressed",
+              [&] {
+                  return testsupport::xdotool("key --clearmodifiers ctrl+a") &&
+                         testsupport::xdotool("type --delay 20 " + testsupport::shellQuoted(path)) &&
+                         testsupport::xdotool("key Return");
+              }},
+             {"the file chooser gone", [&] { return !gtk->fileNamesListedInChooser(save); }},
+             {"the export's alert answered No",
+              [&] {
+                  if (!resourcesLeft && chooserWithKeys(resources))
+                      resourcesLeft = testsupport::xdotool("key Escape");
+                  auto* alert = Application::shared().modalWindow();
+                  if (!alert || !Alert::alertOfWindow(*alert) || gtk->paintedFrames(*alert) == 0 ||
+                      !gtk->hasInputFocus(*alert))
+                      return false;
+                  auto* no = windowtest::shownButton(*alert, localizedString("No"));
+                  auto at = no ? alertStill(windowtest::screenPointOfView(*gtk, *no)) : std::nullopt;
+                  return at && clickOnScreen(*at);
+              }}},
+            90, [] {
+                if (Application::shared().modalWindow())
+                    Application::shared().stopModalWithCode(ModalResponseAbort);
+                else
+                    testsupport::xdotool("key Escape");
+            });
+        if (!click(*sheet.exportPanel(), *sheet.nextButton(), sheet.nextButton()->bounds()))
+            return ::testing::AssertionFailure() << "no Export... to click";
+        if (!gtk->runUntil([&] { return steps.done() && !Application::shared().modalWindow(); }, 120))
+            return ::testing::AssertionFailure() << "the export stopped at: " << steps.pending();
+        return ::testing::AssertionSuccess();
     }
+    testsupport::TemporaryFolder maps;
     // Presses Ctrl+E on the shown window; the sheet once it is on the screen, else null.
     QXExportPanelController* openSheetWithCtrlE(QXWindowController& controller) {
         auto window = controller.window();
@@ -133,10 +158,9 @@ TEST_F(ExportSheetGtkTest, CtrlEOpensTheSheetAndAClickedTypeExports) {
     if (!testsupport::hasTool("pdfinfo"))
         GTEST_SKIP() << "pdfinfo missing";
     testsupport::TemporaryFolder folder;
-    answerPanels(folder.file("map"));
-    windowtest::OpenWindow open;
-    ASSERT_TRUE(open.controller);
-    auto& controller = *open.controller;
+    auto* map = openMap();
+    ASSERT_TRUE(map);
+    auto& controller = *map;
     auto window = controller.window();
     // The picture set writes PDF, which pdfinfo reads.
     controller.documentNode()->optionsForName("export.picture") = pictureExportOptions();
@@ -156,7 +180,7 @@ TEST_F(ExportSheetGtkTest, CtrlEOpensTheSheetAndAClickedTypeExports) {
     EXPECT_TRUE(sheet.pictureViewController());
 
     // A click on "Export..." writes the picture.
-    ASSERT_TRUE(click(*panel, *sheet.nextButton(), sheet.nextButton()->bounds()));
+    ASSERT_TRUE(exportTo(sheet, folder.file("map.pdf")));
     const std::string pdf = folder.file("map.pdf");
     ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(pdf) && !sheet.isExporting(); }, 20));
     bool read = false;
@@ -164,16 +188,16 @@ TEST_F(ExportSheetGtkTest, CtrlEOpensTheSheetAndAClickedTypeExports) {
     EXPECT_TRUE(read) << info;
     EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
     EXPECT_EQ(window->attachedSheet(), nullptr);
+    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(controller); }, 5)) << "the keys are not back in the map";
 }
 
 TEST_F(ExportSheetGtkTest, AWebSiteWithATemplateChosenByThePointer) {
     if (!testsupport::hasTool("xmllint"))
         GTEST_SKIP() << "xmllint missing";
     testsupport::TemporaryFolder folder;
-    answerPanels(folder.file("site.html"));
-    windowtest::OpenWindow open;
-    ASSERT_TRUE(open.controller);
-    auto& controller = *open.controller;
+    auto* map = openMap();
+    ASSERT_TRUE(map);
+    auto& controller = *map;
     auto window = controller.window();
     controller.documentNode()->optionsForName("export")[ExportLastViewKey] = int64_t(QXExportTypes::RTF);
     auto* opened = openSheetWithCtrlE(controller);
@@ -199,7 +223,7 @@ TEST_F(ExportSheetGtkTest, AWebSiteWithATemplateChosenByThePointer) {
     const std::string chosen = shown[size_t(wanted)].templateName;
 
     // "Export..." writes the site into the folder named like the file.
-    ASSERT_TRUE(click(*panel, *sheet.nextButton(), sheet.nextButton()->bounds()));
+    ASSERT_TRUE(exportTo(sheet, folder.file("site.html")));
     const std::string index = folder.file("site/index.htm");
     ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, 30))
         << "no site written";
@@ -214,15 +238,14 @@ TEST_F(ExportSheetGtkTest, AWebSiteWithATemplateChosenByThePointer) {
     EXPECT_EQ(window->attachedSheet(), nullptr);
 }
 
-// Ctrl+E pressed again while the sheet is up leaves that sheet as it is. The sheet closed from its title bar (the
-// window manager's delete request) is a cancel: nothing is written, the document window takes keys again and
+// Ctrl+E pressed again while the sheet is up leaves that sheet as it is. The sheet closed with a click on its title
+// bar's close button is a cancel: nothing is written, the document window takes keys again and
 // Ctrl+E opens the sheet anew.
 TEST_F(ExportSheetGtkTest, CtrlEAgainKeepsTheSheetAndItsTitleBarClosesIt) {
     testsupport::TemporaryFolder folder;
-    answerPanels(folder.file("map"));
-    windowtest::OpenWindow open;
-    ASSERT_TRUE(open.controller);
-    auto& controller = *open.controller;
+    auto* map = openMap();
+    ASSERT_TRUE(map);
+    auto& controller = *map;
     auto window = controller.window();
     auto* opened = openSheetWithCtrlE(controller);
     ASSERT_TRUE(opened) << "no sheet for Ctrl+E";
@@ -232,7 +255,7 @@ TEST_F(ExportSheetGtkTest, CtrlEAgainKeepsTheSheetAndItsTitleBarClosesIt) {
     EXPECT_TRUE(opened->isExporting());
     EXPECT_EQ(window->attachedSheet(), panel.get());
 
-    ASSERT_TRUE(gtk->sendCloseRequest(*panel));
+    ASSERT_TRUE(windowtest::clickTitleBarCloseButton(*gtk, *panel));
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "the sheet still blocks";
     EXPECT_FALSE(opened->isExporting());
     EXPECT_FALSE(panel->isVisible());
@@ -243,24 +266,20 @@ TEST_F(ExportSheetGtkTest, CtrlEAgainKeepsTheSheetAndItsTitleBarClosesIt) {
     ASSERT_TRUE(reopened) << "the window took no keys after the sheet closed";
     EXPECT_EQ(window->attachedSheet(), reopened->exportPanel().get());
     EXPECT_TRUE(reopened->isExporting());
-    reopened->cancelButtonClick();
-    EXPECT_EQ(window->attachedSheet(), nullptr);
+    auto* cancel = windowtest::shownButton(*reopened->exportPanel(), localizedString("Cancel"));
+    ASSERT_TRUE(cancel);
+    ASSERT_TRUE(clickView(*cancel));
+    EXPECT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Cancel left the sheet up";
+    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(controller); }, 5)) << "the keys are not back in the map";
 }
 
 // The sheet takes the keys: Ctrl+Z and Delete pressed on it leave the document window's map alone, Escape cancels the
 // sheet, and then Ctrl+Z undoes in the window again.
 TEST_F(ExportSheetGtkTest, KeysPressedOnTheSheetStayOffTheWindowUnderIt) {
     testsupport::TemporaryFolder folder;
-    answerPanels(folder.file("map"));
-    auto edit = Application::shared().mainMenu()->addItemWithTitle("Edit");
-    edit->setSubmenu(std::make_shared<Menu>("Edit"));
-    auto undo = edit->submenu()->addItemWithTitle("Undo", "undo:");
-    undo->setKeyEquivalent("z");
-    undo->setKeyEquivalentModifierMask(CommandKeyMask);
-    Application::shared().setMainMenu(Application::shared().mainMenu()); // the menu bar shows the new menu
-    windowtest::OpenWindow open;
-    ASSERT_TRUE(open.controller);
-    auto& controller = *open.controller;
+    auto* map = openMap();
+    ASSERT_TRUE(map);
+    auto& controller = *map;
     auto window = controller.window();
     auto root = controller.documentNode()->rootBranches().front();
     ASSERT_GE(root->branches().size(), 2u);
@@ -279,7 +298,7 @@ TEST_F(ExportSheetGtkTest, KeysPressedOnTheSheetStayOffTheWindowUnderIt) {
     ASSERT_TRUE(selects(root->branches().front())) << "the click did not select the branch";
     ASSERT_TRUE(testsupport::xdotool("key Delete"));
     ASSERT_TRUE(gtk->runUntil([&] { return root->branches().size() == count - 1; }, 5)) << "Delete kept the branch";
-    ASSERT_TRUE(windowtest::waitUntilUndoable(*gtk, *window, *open.document));
+    ASSERT_TRUE(windowtest::waitUntilUndoable(*gtk, *window, *map->qxDocument()));
     ASSERT_TRUE(selects(root->branches().front())) << "the click did not select the branch";
 
     auto* opened = openSheetWithCtrlE(controller);
@@ -370,10 +389,9 @@ protected:
 // A template option typed on the Options tab reaches the preview page once the Preview tab shows, and the site the
 // sheet then writes.
 TEST_F(HTMLPaneGtkTest, AnOptionTypedInThePaneReachesThePreviewAndTheSite) {
-    answerPanels(folder.file("site.html"));
-    windowtest::OpenWindow open;
-    ASSERT_TRUE(open.controller);
-    auto* pane = openPane(*open.controller);
+    auto* map = openMap();
+    ASSERT_TRUE(map);
+    auto* pane = openPane(*map);
     ASSERT_TRUE(pane) << "no site pane";
     ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::OptionsTab));
     auto* keywords = pane->controlForOption("HTMLTemplateOption_SiteMetadataKeywords");
@@ -398,8 +416,8 @@ TEST_F(HTMLPaneGtkTest, AnOptionTypedInThePaneReachesThePreviewAndTheSite) {
         return pane->sitePane().exportOption("HTMLExportOption_IncludeTextNotes")->integerValue() == 0;
     }, 5));
 
-    auto& sheet = open.controller->exportPanelController();
-    ASSERT_TRUE(click(*sheet.exportPanel(), *sheet.nextButton(), sheet.nextButton()->bounds()));
+    auto& sheet = map->exportPanelController();
+    ASSERT_TRUE(exportTo(sheet, folder.file("site.html")));
     const std::string index = folder.file("site/index.htm");
     ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, 30));
     EXPECT_NE(fileText(index).find("harbour-words"), std::string::npos) << "not in the written site";
@@ -408,16 +426,15 @@ TEST_F(HTMLPaneGtkTest, AnOptionTypedInThePaneReachesThePreviewAndTheSite) {
 // The preview tab shows the preview site in a web view laid over the pane: the Site Map button unticked on the
 // options is gone from the page it shows, and from the pages of the site the sheet then writes.
 TEST_F(HTMLPaneGtkTest, AnOptionUntickedShowsInTheWebPreviewAndTheSite) {
-    answerPanels(folder.file("site.html"));
-    windowtest::OpenWindow open;
-    ASSERT_TRUE(open.controller);
-    auto* pane = openPane(*open.controller);
+    auto* map = openMap();
+    ASSERT_TRUE(map);
+    auto* pane = openPane(*map);
     ASSERT_TRUE(pane) << "no site pane";
     auto panel = pane->exportView()->window();
     auto& preview = *pane->sitePane().webPreview();
     ASSERT_TRUE(preview.showsPages()) << preview.unavailableReason();
     ASSERT_FALSE(preview.isHiddenOrHasHiddenAncestor());
-    const std::string root = open.controller->documentNode()->rootBranches().front()->title();
+    const std::string root = map->documentNode()->rootBranches().front()->title();
     ASSERT_TRUE(showsText(preview, root)) << "the preview shows \"" << preview.pageText() << "\"";
     EXPECT_NE(preview.pageText().find("Site Map"), std::string::npos) << preview.pageText();
     // WebKit came with the web view module of the build, which the program loaded for its first web view.
@@ -439,8 +456,8 @@ TEST_F(HTMLPaneGtkTest, AnOptionUntickedShowsInTheWebPreviewAndTheSite) {
                preview.pageText().find("Site Map") == std::string::npos;
     }, 60)) << "the preview shows \"" << preview.pageText() << "\"";
 
-    auto& sheet = open.controller->exportPanelController();
-    ASSERT_TRUE(click(*sheet.exportPanel(), *sheet.nextButton(), sheet.nextButton()->bounds()));
+    auto& sheet = map->exportPanelController();
+    ASSERT_TRUE(exportTo(sheet, folder.file("site.html")));
     const std::string index = folder.file("site/index.htm");
     ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, 30));
     EXPECT_NE(fileText(index).find(root), std::string::npos);
@@ -450,15 +467,14 @@ TEST_F(HTMLPaneGtkTest, AnOptionUntickedShowsInTheWebPreviewAndTheSite) {
 // A top-bar title typed on the "Top Bar: Title" options, with "The same title on every page" ticked, is the title
 // the web preview shows, and that of every page of the written site.
 TEST_F(HTMLPaneGtkTest, ATitleTypedForEveryPageShowsInTheWebPreviewAndTheSite) {
-    answerPanels(folder.file("site.html"));
-    windowtest::OpenWindow open;
-    ASSERT_TRUE(open.controller);
-    auto* pane = openPane(*open.controller);
+    auto* map = openMap();
+    ASSERT_TRUE(map);
+    auto* pane = openPane(*map);
     ASSERT_TRUE(pane) << "no site pane";
     auto panel = pane->exportView()->window();
     auto& preview = *pane->sitePane().webPreview();
     ASSERT_TRUE(preview.showsPages()) << preview.unavailableReason();
-    const std::string root = open.controller->documentNode()->rootBranches().front()->title();
+    const std::string root = map->documentNode()->rootBranches().front()->title();
     ASSERT_TRUE(showsText(preview, root)) << "the preview shows \"" << preview.pageText() << "\"";
     const std::string title = "Harbour Charts";
     ASSERT_EQ(preview.pageText().find(title), std::string::npos);
@@ -489,8 +505,8 @@ TEST_F(HTMLPaneGtkTest, ATitleTypedForEveryPageShowsInTheWebPreviewAndTheSite) {
     ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::OptionsTab));
     EXPECT_EQ(text->stringValue(), title);
 
-    auto& sheet = open.controller->exportPanelController();
-    ASSERT_TRUE(click(*sheet.exportPanel(), *sheet.nextButton(), sheet.nextButton()->bounds()));
+    auto& sheet = map->exportPanelController();
+    ASSERT_TRUE(exportTo(sheet, folder.file("site.html")));
     const std::string index = folder.file("site/index.htm");
     ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, 30));
     size_t pages = 0;
@@ -507,13 +523,12 @@ TEST_F(HTMLPaneGtkTest, ATitleTypedForEveryPageShowsInTheWebPreviewAndTheSite) {
 // The placement outline holds every branch: a click on the second main branch puts its objects in the placement
 // editor, and a right click on one of them hides it on that branch's page.
 TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
-    answerPanels(folder.file("site.html"));
-    windowtest::OpenWindow open;
-    ASSERT_TRUE(open.controller);
-    auto root = open.controller->documentNode()->rootBranches().front();
+    auto* map = openMap();
+    ASSERT_TRUE(map);
+    auto root = map->documentNode()->rootBranches().front();
     ASSERT_GE(root->branches().size(), 2u);
     auto second = root->branches()[1];
-    auto* pane = openPane(*open.controller);
+    auto* pane = openPane(*map);
     ASSERT_TRUE(pane) << "no site pane";
     ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::PlacementTab));
     auto* outline = pane->placementOutline();
@@ -559,7 +574,7 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
     };
     EXPECT_TRUE(gtk->runUntil([&] { return hide.clicked() && hidden(); }, 30)) << "the object was not hidden";
     // The arrangement belongs to the second main branch alone.
-    auto& placements = open.controller->documentNode()->optionsForName("export.html.placement");
+    auto& placements = map->documentNode()->optionsForName("export.html.placement");
     EXPECT_NE(placements.find(second->uniqueId()), placements.end());
 }
 
@@ -568,10 +583,9 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
 // The predefined templates show, each, a picture of a site made with it and its name under it: four different
 // pictures on the screen, and a name drawn in each tile's band.
 TEST_F(HTMLPaneGtkTest, ThePredefinedTemplatesShowTheirPicturesAndNames) {
-    answerPanels(folder.file("site.html"));
-    windowtest::OpenWindow open;
-    ASSERT_TRUE(open.controller);
-    auto* pane = openPane(*open.controller);
+    auto* map = openMap();
+    ASSERT_TRUE(map);
+    auto* pane = openPane(*map);
     ASSERT_TRUE(pane) << "no site pane";
     auto panel = pane->exportView()->window();
     auto* grid = pane->templateGrid();
@@ -636,12 +650,9 @@ TEST_F(HTMLPaneGtkTest, ThePredefinedTemplatesShowTheirPicturesAndNames) {
 }
 
 TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
-    answerPanels(folder.file("site.html"));
-    // The save-template panel is answered by the keyboard.
-    Application::shared().setModalResponder(nullptr);
-    windowtest::OpenWindow open;
-    ASSERT_TRUE(open.controller);
-    auto* pane = openPane(*open.controller);
+    auto* map = openMap();
+    ASSERT_TRUE(map);
+    auto* pane = openPane(*map);
     ASSERT_TRUE(pane) << "no site pane";
     const auto user = std::filesystem::path(QXHTMLExportViewController::templatesFolder());
 
@@ -727,8 +738,8 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
 
     // Escape closes the sheet; the pane made anew lists the template under its category.
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers Escape"));
-    ASSERT_TRUE(gtk->runUntil([&] { return open.controller->window()->attachedSheet() == nullptr; }, 10));
-    pane = openPane(*open.controller);
+    ASSERT_TRUE(gtk->runUntil([&] { return map->window()->attachedSheet() == nullptr; }, 10));
+    pane = openPane(*map);
     ASSERT_TRUE(pane) << "no site pane the second time";
     panel = pane->exportView()->window();
     auto* categories = pane->categoryPopUp();

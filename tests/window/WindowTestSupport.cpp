@@ -122,19 +122,21 @@ bool clickEmptyMap(platform::GtkBackend& gtk, QXWindowController& controller) {
         5);
 }
 
-TimedSteps::TimedSteps(std::vector<Step> steps, double timeout)
+TimedSteps::TimedSteps(std::vector<Step> steps, double timeout, std::function<void()> giveUp)
     : m_steps(std::move(steps)),
       m_timer(platform::Timer::scheduledTimer(
           0.05, true,
-          [this, deadline = std::chrono::steady_clock::now() +
-                            std::chrono::duration<double>(timeout)](platform::Timer& timer) {
+          [this, giveUp = std::move(giveUp),
+           deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout)](platform::Timer& timer) {
               if (!done() && m_steps[m_next].second())
                   ++m_next;
               if (done()) {
                   timer.invalidate();
               } else if (std::chrono::steady_clock::now() > deadline) {
                   timer.invalidate();
-                  if (platform::Application::shared().modalWindow())
+                  if (giveUp)
+                      giveUp();
+                  else if (platform::Application::shared().modalWindow())
                       platform::Application::shared().stopModalWithCode(platform::ModalResponseAbort);
               }
           })) {}

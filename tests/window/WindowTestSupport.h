@@ -167,12 +167,12 @@ inline platform::Button* shownButton(platform::Window& window, const std::string
 
 // Steps of a test taken one after the other by a repeating timer of the main run loop, which the loop of a modal
 // window keeps running: the step at hand is tried at every tick until it reports itself done. When the steps are not
-// all done in time, a modal session still running is stopped, so that the test fails instead of waiting for ever.
-// One step is taken at a tick.
+// all done in time, `giveUp` ends what runs (by default a modal session still running is stopped), so that the test
+// fails instead of waiting for ever. One step is taken at a tick.
 class TimedSteps {
 public:
     using Step = std::pair<std::string, std::function<bool()>>;
-    explicit TimedSteps(std::vector<Step> steps, double timeout = 60);
+    explicit TimedSteps(std::vector<Step> steps, double timeout = 60, std::function<void()> giveUp = {});
     ~TimedSteps() { m_timer->invalidate(); }
     TimedSteps(const TimedSteps&) = delete;
     TimedSteps& operator=(const TimedSteps&) = delete;
