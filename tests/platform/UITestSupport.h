@@ -89,6 +89,12 @@ inline bool waitUntilKeysReach(platform::GtkBackend& gtk, platform::Window& wind
     return gtk.runUntil([&] { return window.isKeyWindow() && gtk.hasInputFocus(window); }, timeout);
 }
 
+// Whether the window manager has the window of that title (one not of ours, such as GTK's file chooser) active: keys
+// typed now reach it.
+inline bool activeWindowIs(const std::string& title) {
+    return testsupport::commandOutput("xdotool getactivewindow getwindowname") == title + "\n";
+}
+
 // Clicks what `where` finds on the X screen once it has stayed in place for two looks a tick apart.
 inline bool clickOnceSettled(platform::GtkBackend& gtk, const std::function<std::optional<platform::Point>()>& where,
                              double timeout = 10) {

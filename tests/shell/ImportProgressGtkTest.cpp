@@ -105,10 +105,9 @@ struct ImportProgressGtkTest : shelltest::TemporaryHome {
     bool clickOnceSettled(const std::function<std::optional<Point>()>& where) {
         return uitest::clickOnceSettled(*gtk, where);
     }
-    // Presses the keys on the window once the window manager has given it the focus.
+    // Presses the keys on the window once it has the keyboard back.
     bool pressOn(Window& window, const std::string& keys) {
-        return testsupport::xdotool("search --sync --onlyvisible --name '" + window.title() +
-                                    "' windowfocus --sync key --clearmodifiers " + keys);
+        return uitest::waitUntilKeysReach(*gtk, window) && testsupport::xdotool("key --clearmodifiers " + keys);
     }
     GtkBackend* gtk = nullptr;
 };
@@ -129,14 +128,11 @@ TEST_F(ImportProgressGtkTest, CancelOnTheProgressPanelDropsALongImport) {
     platform::UserDefaults::standardUserDefaults().setObjectForKey(PropertyValue(path("Documents")),
                                                                    "QXLastDocumentFolder");
     // GTK's chooser runs its own loop: this timer answers each chooser that lists the file, the user's way, once
-    // it has the keyboard: the file's path typed into its location (Ctrl+L) and Return, or Escape. A chooser the
-    // keys did not end is cancelled after 40 s, so the test fails rather than waits.
+    // the window manager has given it the keyboard: the file's path typed into its location (Ctrl+L) and Return, or
+    // Escape. A chooser the keys did not end is cancelled after 40 s, so the test fails rather than waits.
     int openPanels = 0, alerts = 0;
     bool answerOpen = true, seen = false, answered = false;
     std::chrono::steady_clock::time_point shownAt;
-    auto toChooser = [](const std::string& command) {
-        return testsupport::xdotool("search --sync --onlyvisible --name '^Open$' windowactivate --sync " + command);
-    };
     auto answering = Timer::scheduledTimer(0.1, true, [&](Timer&) {
         auto listed = gtk->fileNamesListedInChooser("Open");
         if (!listed) {
@@ -149,13 +145,14 @@ TEST_F(ImportProgressGtkTest, CancelOnTheProgressPanelDropsALongImport) {
         }
         seen = true;
         if (answered && std::chrono::steady_clock::now() - shownAt > std::chrono::seconds(40))
-            toChooser("key --clearmodifiers Escape");
-        if (answered || std::find(listed->begin(), listed->end(), "large.opml") == listed->end())
+            testsupport::xdotool("key --clearmodifiers Escape");
+        if (answered || std::find(listed->begin(), listed->end(), "large.opml") == listed->end() ||
+            !uitest::activeWindowIs("Open"))
             return;
-        answered = answerOpen ? toChooser("key --clearmodifiers ctrl+l") &&
+        answered = answerOpen ? testsupport::xdotool("key --clearmodifiers ctrl+l") &&
                                     testsupport::xdotool("type --delay 20 " + testsupport::shellQuoted(opml)) &&
                                     testsupport::xdotool("key Return")
-                              : toChooser("key --clearmodifiers Escape");
+                              : testsupport::xdotool("key --clearmodifiers Escape");
     });
     auto map = app.openUntitledDocument();
     ASSERT_TRUE(map);
@@ -193,8 +190,7 @@ TEST_F(ImportProgressGtkTest, CancelOnTheProgressPanelDropsALongImport) {
         }
         shown = at;
     });
-    ASSERT_TRUE(
-        testsupport::xdotool("search --sync --onlyvisible --name '" + window->title() + "' windowactivate --sync"));
+    // The window manager gives the new window the keyboard.
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10)) << "the map window has no focus";
     ASSERT_TRUE(clickOnceSettled([&] { return gtk->screenPointOfMenuBarItem(*window, "File"); })) << "no File menu";
     ASSERT_TRUE(clickOnceSettled([&] { return gtk->screenPointOfOpenMenuEntry(*window, "Import"); })) << "no Import";

@@ -111,8 +111,8 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
     auto map = app.openUntitledDocument();
     ASSERT_TRUE(map);
     auto window = map->windowControllers().front()->window();
-    ASSERT_TRUE(testsupport::xdotool("search --sync --onlyvisible --name '" + window->title() +
-                                     "' windowactivate --sync"));
+    // The window manager gives the new window the keyboard.
+    ASSERT_TRUE(uitest::waitUntilShown(*gtk, *window));
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10)) << "the map window has no focus";
 
     // While the chooser runs: its list is read, the pop-up is opened with a click and OPML chosen with the keys,

@@ -75,8 +75,7 @@ protected:
     ::testing::AssertionResult exportTo(QXExportPanelController& sheet, const std::string& path) {
         const std::string save = "Save", resources = "Choose folder for extracting the attached resources";
         auto chooserWithKeys = [&](const std::string& title) {
-            return gtk->fileNamesListedInChooser(title).has_value() &&
-                   testsupport::commandOutput("xdotool getactivewindow getwindowname") == title + "\n";
+            return gtk->fileNamesListedInChooser(title).has_value() && uitest::activeWindowIs(title);
         };
         bool resourcesLeft = false;
         windowtest::SettledPoint alertStill;
@@ -114,17 +113,11 @@ protected:
         return ::testing::AssertionSuccess();
     }
     testsupport::TemporaryFolder maps;
-    // Presses Ctrl+E on the shown window; the sheet once it is on the screen, else null.
+    // Presses Ctrl+E on the window once it has the keys; the sheet once it is on the screen, else null.
     QXExportPanelController* openSheetWithCtrlE(QXWindowController& controller) {
         auto window = controller.window();
-        if (!windowtest::waitUntilShown(*gtk, *window))
-            return nullptr;
-        // The window manager gives a new window the keyboard; a search by title could pick the previous test's
-        // window of the same title while it closes, whose focusing fails.
-        const bool focused = gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10);
-        if (!testsupport::xdotool(focused ? std::string("key ctrl+e")
-                                          : "search --sync --onlyvisible --name '" + window->title() +
-                                                "' windowfocus --sync key ctrl+e") ||
+        if (!windowtest::waitUntilShown(*gtk, *window) || !uitest::waitUntilKeysReach(*gtk, *window) ||
+            !testsupport::xdotool("key --clearmodifiers ctrl+e") ||
             !gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
             return nullptr;
         auto& sheet = controller.exportPanelController();
