@@ -246,7 +246,7 @@ void QXBranchGroupCell::layoutSubcellsCircular() {
     // right and the first on the left store theirs, which deals the same sides again on the next layout.
     std::vector<int32_t> stored(static_cast<size_t>(n)), sides(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) {
-        auto own = context()->styleForNode(group(i)->node());
+        const auto& own = group(i)->style();
         stored[size_t(i)] = sides[size_t(i)] = own ? own->branchLayoutType() : 0;
     }
     auto typeAt = [&](int64_t i) { return sides[size_t(i)]; };

@@ -62,12 +62,16 @@ int32_t QXBranchGroupCell::layoutTypeForNode(const QXBranchNode* branch) const {
         if (branch->level() == 0)
             return QXBranchLayoutCircular;
         if (branch->level() == 1) {
-            auto own = context()->styleForNode(const_cast<QXBranchNode*>(branch));
-            if (int32_t stored = own ? own->branchLayoutType() : 0)
-                return stored;
+            // The group's style, kept until its layout is invalidated: a main branch asks for its side often.
             const QXBranchGroupCell* group =
                 branch == branchNode() ? this : context()->branchGroupCellForNode(const_cast<QXBranchNode*>(branch));
-            return group ? group->m_dealtType : 0;
+            if (!group) {
+                auto own = context()->styleForNode(const_cast<QXBranchNode*>(branch));
+                return own ? own->branchLayoutType() : 0;
+            }
+            const auto& own = group->style();
+            const int32_t stored = own ? own->branchLayoutType() : 0;
+            return stored ? stored : group->m_dealtType;
         }
         // Below the main branches a branch takes its main branch's type. When the parent's group shows the
         // parent, the main branch's group above answers (kept, so a deep map does not climb a group a level).
@@ -211,7 +215,8 @@ void QXBranchGroupCell::invalidateSubtree() {
 }
 
 void QXBranchGroupCell::invalidateLayout() {
-    if (m_layoutType != layoutType() || m_collapsed != isCollapsed() || (!m_boundaryCell && hasBoundary()))
+    if (!m_needsReload &&
+        (m_layoutType != layoutType() || m_collapsed != isCollapsed() || (!m_boundaryCell && hasBoundary())))
         m_needsReload = true;
     invalidateSubtree();
 }
