@@ -21,11 +21,16 @@ struct Gaps {
     float horizontal = 24;
 };
 
-// A child's own offset from its place, honoured only below the root of a custom layout.
-Point customOffset(const QXStyleNode* groupStyle, const QXBranchNode* branch, QXLayoutCell* child) {
-    if (!groupStyle || branch->level() != 0 || !groupStyle->documentLayoutCustom())
+// Whether a group honours its children's own offsets from their places: only the root of a custom layout does.
+bool takesCustomOffsets(const QXStyleNode* groupStyle, const QXBranchNode* branch) {
+    return groupStyle && branch->level() == 0 && groupStyle->documentLayoutCustom();
+}
+
+// A child's own offset from its place, where its group takes such offsets.
+Point customOffset(bool takesOffsets, QXLayoutCell* child) {
+    if (!takesOffsets)
         return {};
-    auto childStyle = child->style();
+    const auto& childStyle = child->style();
     return childStyle ? childStyle->branchParentOffset() : Point{};
 }
 
@@ -78,6 +83,7 @@ void QXBranchGroupCell::layoutSubcellsVertical(const Cells& cells, bool rightToL
         bc->setOrigin({s > 0 ? -w0 : 0, -a});
     if (n == 0)
         return;
+    const bool offsets = takesCustomOffsets(own.get(), branch);
     const float gapV = own->documentGapVertical();
     const float gapH = own->documentGapHorizontal();
     const double H = totalOf(cells, false) + float(n - 1) * gapV;
@@ -129,7 +135,7 @@ void QXBranchGroupCell::layoutSubcellsVertical(const Cells& cells, bool rightToL
         y += std::floor(gapV / 2);
     for (size_t k = n; k-- > 0;) {
         QXLayoutCell* child = cells[k].get();
-        Point p = customOffset(own.get(), branch, child);
+        Point p = customOffset(offsets, child);
         double w = child->frame().size.width;
         double x = s > 0 ? p.x + std::max<double>(xOff, xOff + p.x) : p.x + std::min<double>(xOff + p.x - w, xOff - w);
         child->setOrigin({x, y + p.y});
@@ -195,10 +201,11 @@ void QXBranchGroupCell::layoutSubcellsHorizontal(const Cells& cells) {
         x0 = -std::ceil(W / 2);
     }
     double yOff = branch->level() == 0 ? -2.0 * gapV : -gapV;
+    const bool offsets = takesCustomOffsets(own.get(), branch);
     double xPos = x0;
     for (size_t i = 0; i < n; ++i) {
         QXLayoutCell* child = cells[i].get();
-        Point p = customOffset(own.get(), branch, child);
+        Point p = customOffset(offsets, child);
         double h = child->frame().size.height;
         child->setOrigin({xPos + p.x, std::min(yOff + p.y - h, yOff - h)});
         if (i + 1 < n)
@@ -225,9 +232,10 @@ void QXBranchGroupCell::layoutSubcellsBelow(const Cells& cells) {
     if (n == 0)
         return;
     double y = -std::ceil(H + float(n) * gapV) - gapV;
+    const bool offsets = takesCustomOffsets(own.get(), branch);
     for (size_t k = n; k-- > 0;) {
         QXLayoutCell* child = cells[k].get();
-        Point p = customOffset(own.get(), branch, child);
+        Point p = customOffset(offsets, child);
         child->setOrigin({std::max<double>(gapH, p.x + gapH), y + p.y});
         y += child->frame().size.height + gapV;
     }
@@ -246,6 +254,11 @@ void QXBranchGroupCell::layoutSubcellsCircular() {
     // right and the first on the left store theirs, which deals the same sides again on the next layout.
     std::vector<int32_t> stored(static_cast<size_t>(n)), sides(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) {
+        // Many main branches are far from the processor's caches: the groups and styles ahead are fetched meanwhile.
+        if (i + 16 < n)
+            __builtin_prefetch(all[size_t(i + 16)].get());
+        if (i + 8 < n)
+            __builtin_prefetch(group(i + 8)->style().get());
         const auto& own = group(i)->style();
         stored[size_t(i)] = sides[size_t(i)] = own ? own->branchLayoutType() : 0;
     }
