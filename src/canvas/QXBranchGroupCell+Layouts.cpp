@@ -35,7 +35,8 @@ Point customOffset(bool takesOffsets, QXLayoutCell* child) {
 }
 
 // The sum of the cells' frame widths or heights.
-double totalOf(const Cells& cells, bool widths) {
+template <class List>
+double totalOf(const List& cells, bool widths) {
     double total = 0;
     for (const auto& cell : cells)
         total += widths ? cell->frame().size.width : cell->frame().size.height;
@@ -49,7 +50,8 @@ QXCompactLayout* compactOf(QXLayoutCell* cell) {
 
 } // namespace
 
-void QXBranchGroupCell::layoutSubcellsVertical(const Cells& cells, bool rightToLeft) {
+template <class List>
+void QXBranchGroupCell::layoutSubcellsVertical(const List& cells, bool rightToLeft) {
     auto own = style();
     auto* branch = branchNode();
     QXBranchCell* bc = branchCell();
@@ -96,7 +98,7 @@ void QXBranchGroupCell::layoutSubcellsVertical(const Cells& cells, bool rightToL
         Rect f = cells[i]->frame();
         off[i] = int32_t(cur - f.size.height);
         int32_t next = off[i];
-        if (auto* C = compactOf(cells[i].get())) {
+        if (auto* C = compactOf(&*cells[i])) {
             Rect b = cells[i]->bounds();
             auto shift = int32_t(s < 0 ? (-b.origin.x - f.size.width) : -b.origin.x);
             const HSRangedValue& T = C->topValues();
@@ -134,7 +136,7 @@ void QXBranchGroupCell::layoutSubcellsVertical(const Cells& cells, bool rightToL
     if (n == 1)
         y += std::floor(gapV / 2);
     for (size_t k = n; k-- > 0;) {
-        QXLayoutCell* child = cells[k].get();
+        QXLayoutCell* child = &*cells[k];
         Point p = customOffset(offsets, child);
         double w = child->frame().size.width;
         double x = s > 0 ? p.x + std::max<double>(xOff, xOff + p.x) : p.x + std::min<double>(xOff + p.x - w, xOff - w);
@@ -287,7 +289,7 @@ void QXBranchGroupCell::layoutSubcellsCircular() {
         for (int64_t i = firstLeft; i < n; ++i)
             deal(i, QXBranchLayoutLeft);
 
-    Cells rightList, leftList;
+    std::vector<QXLayoutCell*> rightList, leftList;
     float right = 0, left = 0;
     int64_t k = 0, j = n - 1;
     int64_t lastDealtRight = -1, firstDealtLeft = -1;
@@ -299,7 +301,7 @@ void QXBranchGroupCell::layoutSubcellsCircular() {
                 deal(k, QXBranchLayoutRight);
                 lastDealtRight = std::max(lastDealtRight, k);
             }
-            rightList.push_back(all[size_t(k)]);
+            rightList.push_back(all[size_t(k)].get());
             right += float(all[size_t(k)]->frame().size.height);
         }
         while (j > k) {
@@ -311,7 +313,7 @@ void QXBranchGroupCell::layoutSubcellsCircular() {
             } else {
                 break;
             }
-            leftList.push_back(all[size_t(j)]);
+            leftList.push_back(all[size_t(j)].get());
             left += float(all[size_t(j)]->frame().size.height);
             --j;
         }
@@ -335,3 +337,6 @@ void QXBranchGroupCell::layoutSubcellsCircular() {
     layoutSubcellsVertical(leftList, true);
     layoutSubcellsVertical(rightList, false);
 }
+
+template void QXBranchGroupCell::layoutSubcellsVertical(const Cells& cells, bool rightToLeft);
+template void QXBranchGroupCell::layoutSubcellsVertical(const std::vector<QXLayoutCell*>& cells, bool rightToLeft);

@@ -125,12 +125,12 @@ std::vector<std::shared_ptr<QXLayoutCell>> QXBranchGroupCell::subcells() const {
 }
 
 bool QXBranchGroupCell::isCollapsed() const {
-    auto own = style();
+    const auto& own = style();
     return own && own->branchCollapsed();
 }
 
 bool QXBranchGroupCell::hasBoundary() const {
-    auto own = style();
+    const auto& own = style();
     return own && own->boundaryShow();
 }
 
@@ -142,6 +142,19 @@ void QXBranchGroupCell::reloadBranches() {
     auto keep = shared_from_this();
     if (!m_branchCell)
         m_branchCell = std::make_shared<QXBranchCell>(ctx, this, nodePtr());
+    removeAllCells();
+    const int32_t type = layoutType();
+    // A main branch awaiting the side its centre deals (the centre deals every side before it lays out a main
+    // branch) builds its other cells at its own layout, on that side: built now, they would be built again then.
+    const bool awaitingSide = type == QXBranchLayoutNone && !layoutInProgress() && needsLayout() &&
+                              branch->level() == 1 && parentGroupCell() &&
+                              parentGroupCell()->layoutType() == QXBranchLayoutCircular;
+    if (awaitingSide) {
+        m_layoutType = type;
+        m_subcellsCount = 0;
+        m_needsReload = true;
+        return;
+    }
     const bool boundary = hasBoundary();
     if (branch->level() > 0 && boundary) {
         if (!m_boundaryCell)
@@ -149,7 +162,6 @@ void QXBranchGroupCell::reloadBranches() {
     } else {
         QXDropCell(m_boundaryCell);
     }
-    removeAllCells();
     // The branch's own list unless a filter hides some (a copy would count every child up and down again).
     std::vector<std::shared_ptr<QXBranchNode>> shown;
     if (ctx->filter())
@@ -157,7 +169,6 @@ void QXBranchGroupCell::reloadBranches() {
             if (!ctx->isBranchHidden(child.get()))
                 shown.push_back(child);
     const auto& children = ctx->filter() ? shown : branch->branches();
-    const int32_t type = layoutType();
     const bool collapsed = isCollapsed();
     const bool typed = type >= QXBranchLayoutRight && type <= QXBranchLayoutIndented;
     if (typed && (type == QXBranchLayoutCircular || !children.empty())) {
@@ -167,12 +178,7 @@ void QXBranchGroupCell::reloadBranches() {
     } else {
         QXDropCell(m_collapseCell);
     }
-    // A main branch awaiting the side its centre deals (the centre deals every side before it lays out a main
-    // branch) builds its sub-groups at its own layout, on that side: built now, they would be built again then.
-    const bool awaitingSide = type == QXBranchLayoutNone && !layoutInProgress() && needsLayout() &&
-                              branch->level() == 1 && parentGroupCell() &&
-                              parentGroupCell()->layoutType() == QXBranchLayoutCircular;
-    if (!(typed && collapsed) && !awaitingSide) {
+    if (!(typed && collapsed)) {
         for (const auto& child : children) {
             auto group = std::make_shared<QXBranchGroupCell>(ctx, this, child);
             if (branch->level() == 1)
@@ -187,9 +193,9 @@ void QXBranchGroupCell::reloadBranches() {
     m_layoutType = type;
     m_collapsed = collapsed;
     m_subcellsCount = int64_t(cells().size());
-    // The cached state matches the node now (a main branch awaiting its side reloads at its layout), and the new
-    // sub-groups have never been laid out: only this group and its own cells need invalidating.
-    m_needsReload = awaitingSide;
+    // The cached state matches the node now, and the new sub-groups have never been laid out: only this group and
+    // its own cells need invalidating.
+    m_needsReload = false;
     if (!needsLayout()) {
         QXLayoutGroupCell::invalidateLayoutForCell(this);
         for (auto* cell : {static_cast<QXLayoutCell*>(m_branchCell.get()), m_boundaryCell.get(), m_collapseCell.get()})

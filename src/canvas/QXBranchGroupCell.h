@@ -75,8 +75,10 @@ public:
     void transformDidInvalidate() override;
     void layout() override;
 
-    // Placement of the sub-groups (QXBranchGroupCell+Layouts.cpp).
-    void layoutSubcellsVertical(const std::vector<std::shared_ptr<QXLayoutCell>>& cells, bool rightToLeft);
+    // Placement of the sub-groups (QXBranchGroupCell+Layouts.cpp). A vertical stack takes a list of the group's
+    // cells or of plain pointers to them: the mind map's centre stacks each side without holding each main branch.
+    template <class Cells>
+    void layoutSubcellsVertical(const Cells& cells, bool rightToLeft);
     void layoutSubcellsHorizontal(const std::vector<std::shared_ptr<QXLayoutCell>>& cells);
     void layoutSubcellsCircular();
     void layoutSubcellsBelow(const std::vector<std::shared_ptr<QXLayoutCell>>& cells);
