@@ -35,8 +35,7 @@ Point customOffset(bool takesOffsets, QXLayoutCell* child) {
 }
 
 // The sum of the cells' frame widths or heights.
-template <class List>
-double totalOf(const List& cells, bool widths) {
+double totalOf(const Cells& cells, bool widths) {
     double total = 0;
     for (const auto& cell : cells)
         total += widths ? cell->frame().size.width : cell->frame().size.height;
@@ -88,14 +87,15 @@ void QXBranchGroupCell::layoutSubcellsVertical(const List& cells, bool rightToLe
     const bool offsets = takesCustomOffsets(own.get(), branch);
     const float gapV = own->documentGapVertical();
     const float gapH = own->documentGapHorizontal();
-    const double H = totalOf(cells, false) + float(n - 1) * gapV;
 
     std::vector<int32_t> off(n);
     HSRangedValue R;
     int32_t cur = 0;
     bool compacted = false;
+    double heights = 0;
     for (size_t i = 0; i < n; ++i) {
         Rect f = cells[i]->frame();
+        heights += f.size.height;
         off[i] = int32_t(cur - f.size.height);
         int32_t next = off[i];
         if (auto* C = compactOf(&*cells[i])) {
@@ -119,6 +119,7 @@ void QXBranchGroupCell::layoutSubcellsVertical(const List& cells, bool rightToLe
         }
         cur = next;
     }
+    const double H = heights + float(n - 1) * gapV;
 
     Rect b0 = cells.front()->bounds(), bL = cells.back()->bounds(), f0 = cells.front()->frame();
     double span, base;
