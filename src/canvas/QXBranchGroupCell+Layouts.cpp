@@ -294,7 +294,13 @@ void QXBranchGroupCell::layoutSubcellsCircular() {
     float right = 0, left = 0;
     int64_t k = 0, j = n - 1;
     int64_t lastDealtRight = -1, firstDealtLeft = -1;
+    // Each side's next groups are fetched while one is laid out.
+    auto fetchAhead = [&](int64_t i) {
+        if (i >= 0 && i < n)
+            __builtin_prefetch(all[size_t(i)].get());
+    };
     while (n > 0) {
+        fetchAhead(k + 2);
         if (typeAt(k) == QXBranchLayoutLeft) {
             --k;
         } else {
@@ -306,6 +312,7 @@ void QXBranchGroupCell::layoutSubcellsCircular() {
             right += float(all[size_t(k)]->frame().size.height);
         }
         while (j > k) {
+            fetchAhead(j - 2);
             int32_t type = typeAt(j);
             if (type == QXBranchLayoutLeft) {
             } else if (type == QXBranchLayoutNone && n >= 3 && !(left > right)) {
