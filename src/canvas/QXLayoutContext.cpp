@@ -346,7 +346,6 @@ void QXLayoutContext::performLayoutIfNeeded() {
 void QXLayoutContext::performLayout() {
     PLATFORM_PARAMETER_ASSERT(m_layoutNode);
     auto keep = shared_from_this();
-    m_preparedVisibleCellsBounds.reset();
     auto layOut = [](const std::shared_ptr<QXLayoutGroupCell>& layer) {
         if (!layer || !layer->needsLayout())
             return false;

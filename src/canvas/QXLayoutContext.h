@@ -180,8 +180,8 @@ public:
     std::optional<platform::Color> documentPageColor() const;
     void setDocumentPageColor(const platform::Color& color);
     platform::Rect cellsBounds();
-    // The bounds of the cells drawn but the selection's; those found on a worker (createLaidOut) are kept until a
-    // layout runs or the stacks change.
+    // The bounds of the cells drawn but the selection's; those found on a worker (createLaidOut) are kept until
+    // cells other than the selection's change.
     platform::Rect visibleCellsBounds();
     void autosizeCanvas();
     platform::Rect canvasBounds() const { return m_canvasBounds; }

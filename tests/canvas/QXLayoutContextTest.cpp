@@ -385,6 +385,12 @@ TEST(LaidOutContext, AWorkersLayoutIsTheMainThreadsAndWaitsForItsOwner) {
         EXPECT_EQ(canvasFrame(*laidOut, branch.get()), canvasFrame(*usual, branch.get())) << branch->title();
     const platform::Rect visible = laidOut->visibleCellsBounds();
     EXPECT_EQ(visible, usual->visibleCellsBounds());
+    // A selection laid out leaves the other cells, and so those bounds, as they were.
+    for (const auto& selected : {branches[3], branches[0]}) {
+        laidOut->setSelection(QXSelection::selectionWithNode(selected));
+        usual->setSelection(QXSelection::selectionWithNode(selected));
+        EXPECT_EQ(laidOut->visibleCellsBounds(), usual->visibleCellsBounds()) << selected->title();
+    }
 
     // A change before a view adopts it is only marked: nothing runs on the main run loop for it.
     branches[1]->setTitle("Renamed while waiting");
