@@ -577,9 +577,10 @@ void QXMindMapView::delayedSelectionChange() {
     // A selection the screen shows already, drawn whole since it changed, needs no drawing again.
     if (m_selectionChangesShown != m_selectionChanges)
         View::setNeedsDisplay(true);
+    // Only a branch is scrolled to: a selected map has no cell, and looking one up by identifier walks them all.
     auto node = selection->lastNode();
-    QXLayoutCell* cell = m_context->cellForNode(node.get());
-    if (!cell || !node->isBranch())
+    QXLayoutCell* cell = node && node->isBranch() ? m_context->cellForNode(node.get()) : nullptr;
+    if (!cell)
         return;
     auto* branch = static_cast<QXBranchNode*>(node.get());
     if (m_context->focusMode()) {
