@@ -29,7 +29,9 @@ QXCellIndex::QXCellIndex(const std::vector<QXLayoutCell*>& stack, size_t count)
     : m_stack(stack.data()), m_count(std::min(count, stack.size())) {
     m_rects.reserve(m_count);
     for (uint32_t i = 0; i < m_count; ++i) {
-        const Rect r = stack[i]->convertRectToCell(stack[i]->bounds(), nullptr).standardized();
+        const Rect bounds = stack[i]->convertRectToCell(stack[i]->bounds(), nullptr);
+        m_cellsBounds = m_cellsBounds.united(bounds);
+        const Rect r = bounds.standardized();
         m_rects.push_back(r);
         const int64_t x0 = bucketOf(r.minX()), x1 = bucketOf(r.maxX());
         const int64_t y0 = bucketOf(r.minY()), y1 = bucketOf(r.maxY());

@@ -21,10 +21,13 @@ public:
     }
     // The positions on the stack, ascending, of the indexed cells whose canvas bounds meet the canvas rect.
     std::vector<uint32_t> cellsMeeting(const platform::Rect& canvasRect) const;
+    // The union of the indexed cells' canvas bounds, empty ones left out.
+    const platform::Rect& cellsBounds() const { return m_cellsBounds; }
 
 private:
     const void* m_stack = nullptr;
     size_t m_count = 0;
     std::vector<platform::Rect> m_rects;
+    platform::Rect m_cellsBounds;
     std::unordered_map<int64_t, std::vector<uint32_t>> m_buckets;
 };

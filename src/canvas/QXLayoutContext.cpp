@@ -50,9 +50,10 @@ std::shared_ptr<QXLayoutContext> QXLayoutContext::createLaidOut(const std::share
     context->postReloadBranches();
     context->performLayoutIfNeeded();
     // What the window asks first (the stacks, each cell's place on the canvas, the index of the cells its first
-    // drawing looks up), here rather than on the main thread.
-    context->m_preparedVisibleCellsBounds = context->visibleCellsBounds();
-    context->m_preparedCellIndex.emplace(context->drawStack(), context->m_drawStackCellCount);
+    // drawing looks up, the bounds of the cells but the selection's: those the index holds), here rather than on
+    // the main thread.
+    auto& index = context->m_preparedCellIndex.emplace(context->drawStack(), context->m_drawStackCellCount);
+    context->m_preparedVisibleCellsBounds = index.cellsBounds().integral();
     return context;
 }
 

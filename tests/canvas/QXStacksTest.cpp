@@ -153,6 +153,8 @@ TEST_F(StacksTest, TheCellIndexFindsTheCellsOfAnAreaAsALookAtEveryCellDoes) {
     const QXCellIndex index(stack, cells);
     EXPECT_TRUE(index.indexes(stack, cells));
     EXPECT_FALSE(index.indexes(stack, cells - 1));
+    // What it holds bounds the cells but the selection's.
+    EXPECT_EQ(index.cellsBounds().integral(), context->visibleCellsBounds());
     const Rect all = context->cellsBounds();
     const Rect areas[] = {
         {all.midX(), all.midY(), 10, 10},
