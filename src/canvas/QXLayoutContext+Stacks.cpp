@@ -68,7 +68,8 @@ void QXLayoutContext::walkRootGroup(QXBranchGroupCell* group, bool iterateOnly, 
         if (group->branchCell())
             lists[Branches].push_back(group->branchCell());
         lists[Groups].push_back(group);
-        if (group->hasBoundary() && group->boundaryCell())
+        // The cell first: a group without one has no boundary drawn, and asking its style takes longer.
+        if (group->boundaryCell() && group->hasBoundary())
             lists[Boundaries].push_back(group->boundaryCell());
         iterateOnly = false;
     }
