@@ -1076,9 +1076,15 @@ QXSavedData QXBranchNode::dependedResources() const {
 }
 
 void QXBranchNode::validateContent() {
-    visitOutline(*this, [](QXBranchNode& branch) {
-        for (const auto& reference : branch.allReferences())
+    // The references in allReferences' order, without gathering them for each branch.
+    const auto validate = [](const auto& references) {
+        for (const auto& reference : references)
             reference->validateContent();
+    };
+    visitOutline(*this, [&](QXBranchNode& branch) {
+        validate(branch.m_textnotes);
+        validate(branch.m_connections);
+        validate(branch.m_attachments);
         if (branch.m_picture)
             branch.m_picture->validateContent();
         if (branch.m_comment)
