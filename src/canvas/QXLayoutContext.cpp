@@ -527,10 +527,14 @@ void QXLayoutContext::setSelection(QXSelection::Ptr selection) {
     if (m_focusMode && selection->allBranches().empty())
         selection = focusSelection();
     auto old = m_selection;
+    // The same nodes again keep the selection's cells: a map window chose its map again as it opened, and the
+    // layout that asked for ran as its first frame drew, which drew it all once more.
+    const bool sameNodes = selection->isEqual(old.get());
     sendToObservers([&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextWillChangeSelection(this, *old); });
     m_selection = selection;
     sendToObservers([&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextDidChangeSelection(this, *selection); });
-    postReloadSelection();
+    if (!sameNodes)
+        postReloadSelection();
 }
 
 void QXLayoutContext::setHighlights(QXSelection::Ptr highlights) {

@@ -169,8 +169,19 @@ TEST_F(ContextTest, SelectionNotifiesPerObjectAndDetachingResetsIt) {
     context->setSelection(selection);
     context->setSelection(selection);
     EXPECT_EQ(recorder->selectionChanges, 1);
+    CanvasFixture::runPass();
+    const int layouts = recorder->layouts;
     context->setSelection(QXSelection::selectionWithNode(b1));
     EXPECT_EQ(recorder->selectionChanges, 2);
+    // The same nodes keep the selection's cells: nothing is laid out for them; other nodes are.
+    EXPECT_FALSE(context->needsLayout());
+    CanvasFixture::runPass();
+    EXPECT_EQ(recorder->layouts, layouts);
+    context->setSelection(QXSelection::selectionWithNode(a1));
+    EXPECT_TRUE(context->needsLayout());
+    CanvasFixture::runPass();
+    EXPECT_GT(recorder->layouts, layouts);
+    context->setSelection(QXSelection::selectionWithNode(b1));
     context->setHighlights(QXSelection::selectionWithNode(b1));
     EXPECT_EQ(recorder->highlightChanges, 1);
     b->removeBranch(b1);
