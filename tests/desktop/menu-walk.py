@@ -31,7 +31,6 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 from Xlib import X, XK, display as xdisplay, error as xerror  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
-from Xlib.protocol import event as xevent  # noqa: E402
 sys.dont_write_bytecode = True  # no cache files in the source tree
 from atspi_tree import Reader, application  # noqa: E402
 
@@ -259,8 +258,8 @@ class Walker:
         """Opens the menu `title` and keeps what it holds; with `deep`, reads its submenus too (otherwise they are
         read when first opened)."""
         self.escape_all()
-        self.focus_window()
         node = self.title_node(title)
+        # The click on the menu bar's title makes the window active (the window manager focuses on a click) too.
         self.click(node)
         group = self.open_group([node], set())
         if not group:
@@ -315,7 +314,6 @@ class Walker:
         """Opens the menus along `steps` (a menu's title, then submenus' titles) afresh from the bar with a click
         and the keys: the innermost menu, or None when one of them did not show."""
         self.escape_all()
-        self.focus_window()
         top = menu = self.menus.get(steps[0])
         node = self.title_node(steps[0])
         if menu is None or node is None:
@@ -378,27 +376,34 @@ class Walker:
         xtest.fake_input(d, X.ButtonRelease, 1)
         d.sync()
 
-    def activate(self, window):
-        """Asks the window manager to make the window active and waits until it is (as xdotool windowactivate
-        --sync): the keys go to the active window."""
+    def click_title_bar(self, window):
+        """Clicks the middle of the title bar the window manager draws above the window: the window becomes the
+        active one, and the click changes nothing in it."""
         d = self.display()
-        root = d.screen().root
-        active = d.intern_atom("_NET_ACTIVE_WINDOW")
         target = d.create_resource_object("window", int(window))
-        root.send_event(xevent.ClientMessage(window=target, client_type=active, data=(32, [2, X.CurrentTime, 0, 0, 0])),
-                        event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
-        d.flush()
+        try:
+            geometry = target.get_geometry()
+            place = d.screen().root.translate_coords(target, 0, 0)
+            extents = target.get_full_property(d.intern_atom("_NET_FRAME_EXTENTS"), X.AnyPropertyType)
+        except xerror.XError:
+            return
+        top = extents.value[2] if extents is not None and len(extents.value) == 4 else 0
+        if top <= 0:
+            return
+        xtest.fake_input(d, X.MotionNotify, x=place.x + geometry.width // 2, y=place.y - top // 2)
+        xtest.fake_input(d, X.ButtonPress, 1)
+        xtest.fake_input(d, X.ButtonRelease, 1)
+        d.sync()
+
+        active = d.intern_atom("_NET_ACTIVE_WINDOW")
 
         def done():
             try:
-                value = root.get_full_property(active, X.AnyPropertyType)
+                value = d.screen().root.get_full_property(active, X.AnyPropertyType)
             except xerror.XError:
                 return False
             return value is not None and len(value.value) > 0 and value.value[0] == int(window)
         wait(done, 2, 0.02)
-
-    def focus_window(self):
-        self.activate(self.window)
 
     def any_shown(self):
         return any(m.shown() for m in self.menus.values())
@@ -524,7 +529,7 @@ class Walker:
                 return
             for wid in extra:
                 # Typed, not sent to the window: GTK takes no sent key events.
-                self.activate(wid)
+                self.click_title_bar(wid)
                 self.key("Escape")
             if wait(lambda: not (self.windows() - before), 0.4, 0.1):
                 return
@@ -877,8 +882,8 @@ def main():
     if not wait(walker.find_bar, 20, 0.2):
         sys.exit("FAIL: no menu bar in the accessible tree")
     say("menu bar:", ", ".join(walker.titles()))
-    # The menus are read as they offer themselves with a main branch selected, as most items want.
-    walker.focus_window()
+    # The menus are read as they offer themselves with a main branch selected, as most items want (the click on the
+    # map makes its window the active one).
     if not walker.select_main_branch():
         sys.exit("FAIL: no main branch could be selected with a click on the map")
     rows = []
@@ -896,7 +901,6 @@ def main():
         rows += found
     effects = dict(EFFECTS)
     enabled = {" > ".join(s): e for s, e in rows}
-    walker.focus_window()
     walker.select_main_branch()
     for label, effect in EFFECTS:
         if label in enabled:

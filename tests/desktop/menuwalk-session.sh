@@ -34,7 +34,8 @@ start() {
     win=$(window_named "$1") || fail "no window for $1"
     # The walk reads the program's accessible tree, which holds the start's splash until it has gone.
     gone '^Plexmora$' || fail "the splash stayed on the screen"
-    focus "$win"
+    # The window manager gives the new window the keyboard.
+    wait_until 10 is_active "$win" || fail "the window of $1 did not get the keyboard"
 }
 stop() {
     kill $app 2>/dev/null
@@ -69,9 +70,9 @@ shows_chart() {
     cat "$work/chart.txt"
     [ $shown = 0 ] || fail "$1: the window does not show the chart"
 }
-# Types keys into the window as a person does.
+# Types keys into the window as a person does, once it has the keyboard (back from the menu chosen before).
 keys() {
-    xdotool windowactivate --sync "$win"
+    wait_until 5 is_active "$win" || fail "the window does not have the keyboard for $*"
     xdotool key --delay 100 "$@"
 }
 start project.zvd

@@ -38,6 +38,8 @@ fail() {
 
 # Gives the window the keyboard (through the window manager where there is one).
 focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+# Whether the window manager has the window $1 active: keys typed now reach it.
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
 # Prints "X Y" of the middle of an element of the program's windows, read through the accessibility service:
 # atspi-centre.py [--within WITHIN] NAME...
