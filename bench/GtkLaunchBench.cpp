@@ -4,10 +4,11 @@
 //    --layout-json does before it writes;
 //  - launch_to_first_frame_s: from the application controller's launch with the file, as the program starts with
 //    it, to the first painted frame of the map's window with the map laid out;
-//  - each is measured in a child process of its own, started cold: three launches alternate with four headless
+//  - each is measured in a child process of its own, started cold: five launches alternate with six headless
 //    openings, each launch held against the mean of the openings just before and after it (headless_before_s,
-//    headless_after_s); "ratio" is the median of the three pairs' ratios (target: within 1.5), the other figures
-//    are that pair's, and ratio_min and ratio_max tell how far the pairs lay apart on a machine whose load changed;
+//    headless_after_s); "ratio" is the median of the five pairs' ratios (target: within 1.5), the other figures
+//    are that pair's, and ratio_min and ratio_max tell how far the pairs lay apart on a machine whose load changed
+//    (on a virtual machine whose processors run at different speeds, a process's time depends on where it runs);
 //  - while the map opens, a second window is clicked through the X server's test extension again and again as a
 //    user clicks:
 //    "click_max_ms" is the longest wait of a click for the program to take it, "clicks" how many it took (the
@@ -330,7 +331,7 @@ void BM_GtkLaunchToFirstFrame(benchmark::State& state) {
     // Launches alternate with headless openings, each in a process of its own: a launch is held against the mean of
     // the headless openings just before and just after it, so that a machine whose load changes weighs on both sides
     // alike, and the pair whose ratio is the median of the pairs' is reported.
-    constexpr size_t Pairs = 3;
+    constexpr size_t Pairs = 5;
     std::vector<Timing> headless;
     std::vector<Launch> launches;
     const auto measureHeadless = [&] {
