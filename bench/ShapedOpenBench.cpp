@@ -3,7 +3,9 @@
 // sides), each beside a balanced one (100 main branches on alternate sides, 299 nodes below each). Each map is
 // imported, laid out in the mind map and saved, as a user saving an imported map does; each iteration opens both
 // copies and lays them out. Counters: the time per branch of the shaped map, its ratio to the balanced map's
-// (target: within 1.3), both again in processor time, and the custom styles each copy's style sheets hold.
+// (target: within 1.3), both again in processor time, and the custom styles each copy's style sheets hold. Six
+// iterations: on a virtual machine whose processors run at different speeds, an iteration's time depends on where
+// it ran, and the sums of more of them lie closer.
 
 #include "BenchSupport.h"
 #include "canvas/QXLayoutContext.h"
@@ -132,4 +134,4 @@ void BM_OpenShapedAndBalanced(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_OpenShapedAndBalanced)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgName("deep")->Arg(0)->Arg(1);
+BENCHMARK(BM_OpenShapedAndBalanced)->Unit(benchmark::kMillisecond)->Iterations(6)->ArgName("deep")->Arg(0)->Arg(1);
