@@ -671,9 +671,9 @@ std::shared_ptr<QXReferenceNode> QXBranchNode::referenceForId(const std::string&
 }
 
 std::vector<std::shared_ptr<QXReferenceNode>> QXBranchNode::allReferences() const {
-    std::vector<std::shared_ptr<QXReferenceNode>> result(m_textnotes.begin(), m_textnotes.end());
-    result.insert(result.end(), m_connections.begin(), m_connections.end());
-    result.insert(result.end(), m_attachments.begin(), m_attachments.end());
+    std::vector<std::shared_ptr<QXReferenceNode>> result;
+    result.reserve(referencesCount());
+    forEachReference([&](const auto& reference) { result.push_back(reference); });
     return result;
 }
 
@@ -1076,15 +1076,8 @@ QXSavedData QXBranchNode::dependedResources() const {
 }
 
 void QXBranchNode::validateContent() {
-    // The references in allReferences' order, without gathering them for each branch.
-    const auto validate = [](const auto& references) {
-        for (const auto& reference : references)
-            reference->validateContent();
-    };
-    visitOutline(*this, [&](QXBranchNode& branch) {
-        validate(branch.m_textnotes);
-        validate(branch.m_connections);
-        validate(branch.m_attachments);
+    visitOutline(*this, [](QXBranchNode& branch) {
+        branch.forEachReference([](const auto& reference) { reference->validateContent(); });
         if (branch.m_picture)
             branch.m_picture->validateContent();
         if (branch.m_comment)

@@ -100,6 +100,16 @@ public:
     std::shared_ptr<QXReferenceNode> referenceForId(const std::string& identifier);
     // Text notes, then connections, then attachments.
     std::vector<std::shared_ptr<QXReferenceNode>> allReferences() const;
+    // Each reference in allReferences' order, without gathering them in a list.
+    template <class Visit>
+    void forEachReference(Visit&& visit) const {
+        for (const auto& reference : m_textnotes)
+            visit(reference);
+        for (const auto& reference : m_connections)
+            visit(reference);
+        for (const auto& reference : m_attachments)
+            visit(reference);
+    }
     size_t referencesCount() const { return m_textnotes.size() + m_connections.size() + m_attachments.size(); }
     const std::vector<std::shared_ptr<QXCommentNode>>& textnotes() const { return m_textnotes; }
     const std::vector<std::shared_ptr<QXConnectionNode>>& connections() const { return m_connections; }
