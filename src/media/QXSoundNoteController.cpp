@@ -37,8 +37,8 @@ constexpr int64_t fourCharCode(const char (&code)[5]) {
            int64_t(uint8_t(code[3]));
 }
 
-const char* const buttonActions[] = {"browseAction:", "newAction:", "recordAction:", "playAction:", "attachAction:",
-                                     "pauseAction:",  "stopAction:", "doneAction:"};
+const char* const buttonActions[] = {"browseAction:", "newAction:",  "recordAction:", "playAction:", "attachAction:",
+                                     "pauseAction:",  "stopAction:", "cancel:",       "doneAction:"};
 
 } // namespace
 
@@ -61,6 +61,12 @@ QXSoundNoteController::QXSoundNoteController() {
     setActionHandler("doneAction:", [this](platform::UserInterfaceItem*) { doneAction(); });
     setActionHandler("attachAction:", [this](platform::UserInterfaceItem*) { doneAction(); });
     setActionHandler("close:", [this](platform::UserInterfaceItem*) { closeAction(); });
+    // Cancel (and Escape) leave the recorder without attaching, whether or not anything was recorded.
+    setActionHandler("cancel:", [this](platform::UserInterfaceItem*) {
+        closeAction();
+        if (isWindowLoaded())
+            window()->performClose();
+    });
 }
 
 QXSoundNoteController::~QXSoundNoteController() {
@@ -371,10 +377,10 @@ void QXSoundNoteController::soundDidFinishPlaying() {
 }
 
 // The recorder window, built in code: state and time, the file's path with Browse and New, then the
-// transport buttons and Done.
+// transport buttons, Cancel and Done.
 std::shared_ptr<platform::Window> QXSoundNoteController::makeWindow() {
     using platform::Rect;
-    const double width = 420, height = 150;
+    const double width = 500, height = 150;
     auto window = std::make_shared<platform::Window>(Rect(0, 0, width, height),
                                                      platform::Window::Titled | platform::Window::Closable);
     window->setTitle(soundLocalized("Audio Note"));
@@ -392,11 +398,12 @@ std::shared_ptr<platform::Window> QXSoundNoteController::makeWindow() {
     m_filePathField->setFrame(Rect(16, height - 66, width - 190, 20));
     content->addSubview(m_filePathField);
     auto self = std::static_pointer_cast<platform::Responder>(shared_from_this());
-    const char* titles[] = {"Browse...", "New", "Record", "Play", "Attach", "Pause", "Stop", "Done"};
+    const char* titles[] = {"Browse...", "New", "Record", "Play", "Attach", "Pause", "Stop", "Cancel", "Done"};
     const Rect frames[] = {{width - 170, height - 70, 76, 28}, {width - 90, height - 70, 74, 28},
                            {16, 16, 70, 28},                   {90, 16, 60, 28},
                            {width - 180, height - 70, 0, 0},   {154, 16, 64, 28},
-                           {222, 16, 60, 28},                  {width - 90, 16, 74, 28}};
+                           {222, 16, 60, 28},                  {width - 170, 16, 76, 28},
+                           {width - 90, 16, 74, 28}};
     for (size_t index = 0; index < std::size(buttonActions); ++index) {
         auto button = platform::Button::buttonWithTitle(soundLocalized(titles[index]), buttonActions[index]);
         button->setFrame(frames[index]);

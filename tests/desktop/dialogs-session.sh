@@ -82,36 +82,6 @@ click_in() {
 }
 closed() { i=0; while xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$1"; do
     i=$((i + 1)); [ $i -ge 100 ] && return 1; sleep 0.1; done; }
-# Opens the menu $1 of the menu bar and picks $2 (and $3 of its submenu) with the keys.
-menu_pick() {
-    focus "$win"
-    # "Map" names the map view too: the Map menu is found as the title left of Tools.
-    if [ "$1" = Map ]; then
-        at=$(centre_of Tools) || fail "no Tools menu"
-        set -- "$1" "$2" "$3" $at
-        set -- "$1" "$2" "$3" $(($4 - 47)) "$5"
-    else
-        at=$(centre_of "$1") || fail "no $1 menu"
-        set -- "$1" "$2" "$3" $at
-    fi
-    repainted "$win" xdotool mousemove --window "$win" "$4" "$5" click 1 || fail "the $1 menu did not open"
-    i=0
-    until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "$2"; do
-        i=$((i + 1))
-        [ $i -ge 40 ] && fail "$2 was not reached in the $1 menu"
-        xdotool key Down
-    done
-    if [ -n "$3" ]; then
-        xdotool key Right
-        i=0
-        until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "$3"; do
-            i=$((i + 1))
-            [ $i -ge 20 ] && fail "$3 was not reached in $2"
-            xdotool key Down
-        done
-    fi
-    xdotool key Return
-}
 # Clicks the root branch's title, found by the accessibility service near the bottom of the branch: a click on its
 # picture would select the picture when the branch is selected already, and typing would then reach no title. Waits
 # until the root branch is selected (the keys typed next reach the window after the click in any case).

@@ -124,6 +124,37 @@ pixels_pass() {
     done
 }
 
+# Opens the menu $1 of the bar of window $win with a click on its title and picks $2 (and $3 of its submenu) with the
+# keys. Needs the accessibility service (need_atspi), $here and $shot.
+menu_pick() {
+    focus "$win"
+    # "Map" names the map view too: the Map menu is found as the title left of Tools.
+    if [ "$1" = Map ]; then
+        at=$(centre_of Tools) || fail "no Tools menu"
+        set -- "$1" "$2" "$3" $at
+        set -- "$1" "$2" "$3" $(($4 - 47)) "$5"
+    else
+        at=$(centre_of "$1") || fail "no $1 menu"
+        set -- "$1" "$2" "$3" $at
+    fi
+    repainted "$win" xdotool mousemove --window "$win" "$4" "$5" click 1 || fail "the $1 menu did not open"
+    i=0
+    until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "$2"; do
+        i=$((i + 1))
+        [ $i -ge 40 ] && fail "$2 was not reached in the $1 menu"
+        xdotool key Down
+    done
+    if [ -n "$3" ]; then
+        xdotool key Right
+        i=0
+        until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "$3"; do
+            i=$((i + 1))
+            [ $i -ge 20 ] && fail "$3 was not reached in $2"
+            xdotool key Down
+        done
+    fi
+    xdotool key Return
+}
 # Prints "X Y" of the root branch of the welcome map in window $1, found by the blue of its picture; waits up to
 # 20 s for the first frame to show it. Needs $shot (xwindowshot).
 root_at() {

@@ -140,7 +140,11 @@ TEST_F(PanelTest, FontPanelControlsSendThroughTheResponderChain) {
     text->setSelectedRange({0, 12});
     text->performAction("orderFrontFontPanel:", nullptr);
     EXPECT_TRUE(panel.isMultiple());
-    panel.orderOut();
+    // It has the keyboard; Escape closes it and gives the keyboard back to the text's window.
+    EXPECT_TRUE(panel.isKeyWindow());
+    uitest::key(panel, keycode::Escape, "\x1b");
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(window->isKeyWindow());
 }
 
 TEST_F(PanelTest, ColorPanelColoursTheSelectionOrTheActiveWell) {
@@ -159,10 +163,10 @@ TEST_F(PanelTest, ColorPanelColoursTheSelectionOrTheActiveWell) {
     EXPECT_EQ(text->textStorage().attributesAtIndex(7).foregroundColor, chosen);
     EXPECT_FALSE(text->textStorage().attributesAtIndex(2).foregroundColor);
 
-    // A typed hexadecimal colour; text that is none shows the colour again.
+    // A typed hexadecimal colour (the field has the keyboard from the start, its text selected); text that is none
+    // shows the colour again.
     auto hex = find<TextField>(panel);
     ASSERT_TRUE(hex);
-    uitest::click(panel, uitest::centerOf(*hex));
     uitest::type(panel, "#3366CC");
     uitest::key(panel, keycode::Return, "\r");
     EXPECT_EQ(text->textStorage().attributesAtIndex(7).foregroundColor, Color::rgb(0x33 / 255.0, 0x66 / 255.0, 0.8));
@@ -185,7 +189,11 @@ TEST_F(PanelTest, ColorPanelColoursTheSelectionOrTheActiveWell) {
     panel.takeColorFromUser(Color::rgb(0, 0, 1, 0.5));
     EXPECT_EQ(text->textStorage().attributesAtIndex(7).foregroundColor, Color::rgb(0, 0, 1, 0.5));
     panel.setShowsAlpha(false);
-    panel.orderOut();
+    // It has the keyboard; Escape closes it and gives the keyboard back to the text's window.
+    EXPECT_TRUE(panel.isKeyWindow());
+    uitest::key(panel, keycode::Escape, "\x1b");
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(window->isKeyWindow());
 }
 
 } // namespace

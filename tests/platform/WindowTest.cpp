@@ -137,15 +137,66 @@ TEST_F(WindowTest, EscapeLeavesASheetOrAModalWindow) {
             EXPECT_FALSE(panel->isVisible());
         }
     }
-    // A window that is neither takes Escape as any key.
-    auto window = std::make_shared<Window>(Rect{100, 100, 400, 300}, Window::Titled);
-    window->makeKeyAndOrderFront();
-    int cancels = 0;
-    window->contentView()->setActionHandler("cancel:", [&](UserInterfaceItem*) { ++cancels; });
-    auto cancel = Button::buttonWithTitle("Cancel", "cancel:");
-    window->contentView()->addSubview(cancel);
-    uitest::key(*window, keycode::Escape, "\x1b");
-    EXPECT_EQ(cancels, 0);
+    // A document window, or one that cannot be closed, takes Escape as any key.
+    for (const bool document : {true, false}) {
+        auto window = std::make_shared<Window>(Rect{100, 100, 400, 300},
+                                               document ? Window::Titled | Window::Closable : Window::Titled);
+        window->setShowsMainMenu(document);
+        window->makeKeyAndOrderFront();
+        int cancels = 0;
+        window->contentView()->setActionHandler("cancel:", [&](UserInterfaceItem*) { ++cancels; });
+        auto cancel = Button::buttonWithTitle("Cancel", "cancel:");
+        window->contentView()->addSubview(cancel);
+        uitest::key(*window, keycode::Escape, "\x1b");
+        EXPECT_EQ(cancels, 0);
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
+// Escape leaves a dialog that is neither modal nor a sheet (a panel, a library window) through its Cancel, else
+// its Done, else as its close box would, also while one of its fields is being edited; the keyboard goes back to
+// the main window.
+TEST_F(WindowTest, EscapeClosesADialogAndTheMainWindowTakesTheKeyboard) {
+    struct Asking : WindowDelegate {
+        int asked = 0;
+        bool windowShouldClose(Window&) override { return ++asked, true; }
+    };
+    const std::vector<std::vector<const char*>> cases = {{"Cancel", "Done"}, {"Done"}, {}};
+    for (const auto& titles : cases) {
+        SCOPED_TRACE(titles.size());
+        auto document = std::make_shared<Window>(Rect{100, 100, 400, 300}, Window::Titled | Window::Closable);
+        document->setShowsMainMenu(true);
+        document->makeKeyAndOrderFront();
+        auto panel = std::make_shared<Panel>(Rect{0, 0, 300, 100}, Window::Titled | Window::Closable);
+        Asking delegate;
+        panel->setDelegate(&delegate);
+        std::string pressed;
+        auto target = std::make_shared<Responder>();
+        double x = 10;
+        for (const char* title : titles) {
+            std::string action = std::string(title) == "Cancel" ? "cancel:" : "done:";
+            target->setActionHandler(action, [&, title](UserInterfaceItem*) {
+                pressed = title;
+                panel->close();
+            });
+            auto button = Button::buttonWithTitle(title, action);
+            button->setTarget(target);
+            button->setFrameOrigin({x, 10});
+            x += 90;
+            panel->contentView()->addSubview(button);
+        }
+        auto field = std::make_shared<TextField>(Rect{10, 50, 200, 22});
+        panel->contentView()->addSubview(field);
+        panel->makeKeyAndOrderFront();
+        panel->makeFirstResponder(field.get());
+        ASSERT_TRUE(panel->isKeyWindow());
+        uitest::key(*panel, keycode::Escape, "\x1b");
+        EXPECT_EQ(pressed, titles.empty() ? "" : titles.front());
+        EXPECT_EQ(delegate.asked, titles.empty() ? 1 : 0) << "the close box's question";
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_TRUE(document->isKeyWindow());
+        panel->setDelegate(nullptr);
+    }
 }
 
 // A sheet closed on its own (from its title bar or by a caller) ends once, as cancelled, and its parent takes
@@ -287,11 +338,24 @@ TEST_F(WindowTest, AlertButtonsAnswerInOrderAndAsSheet) {
     EXPECT_EQ(answer, AlertFirstButtonReturn);
     EXPECT_EQ(window->attachedSheet(), nullptr);
 
-    // Escape answers an alert of one button with it; of two buttons without a Cancel, it does nothing.
-    for (const std::vector<std::string>& buttons : {std::vector<std::string>{"Close"}, {"Replace", "Keep"}}) {
+    // Escape answers an alert with its Cancel, else its No, else its one button; of other answers only, it does
+    // nothing.
+    struct Answer {
+        std::vector<std::string> buttons;
+        int64_t code; // -1: no answer
+    };
+    const Answer answers[] = {
+        {{"Close"}, AlertFirstButtonReturn},
+        {{"No", "Yes"}, AlertFirstButtonReturn},
+        {{"Yes", "No"}, AlertSecondButtonReturn},
+        {{"Save", "Cancel", "Don't Save"}, AlertSecondButtonReturn},
+        {{"Replace", "Keep"}, -1},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.buttons.front());
         auto message = std::make_shared<Alert>();
         message->setMessageText("Word Export");
-        for (const auto& title : buttons)
+        for (const auto& title : a.buttons)
             message->addButtonWithTitle(title);
         bool answered = false;
         Application::shared().setModalResponder([&](Window& w) -> std::optional<int64_t> {
@@ -299,9 +363,9 @@ TEST_F(WindowTest, AlertButtonsAnswerInOrderAndAsSheet) {
             if (answered)
                 return std::nullopt;
             answered = true;
-            return buttons.size() == 1 ? std::nullopt : std::optional<int64_t>(-1);
+            return a.code == -1 ? std::optional<int64_t>(-1) : std::nullopt;
         });
-        EXPECT_EQ(message->runModal(), buttons.size() == 1 ? int64_t(AlertFirstButtonReturn) : int64_t(-1)) << buttons.size();
+        EXPECT_EQ(message->runModal(), a.code);
     }
 }
 

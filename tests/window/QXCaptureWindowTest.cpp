@@ -323,6 +323,20 @@ TEST_F(CaptureWindowTest, SoundNoteIsRecordedAndAttached) {
     EXPECT_EQ(recorder->filepath(), folder.file("Plan - AudioNote.wav"));
     EXPECT_TRUE(recorder->window()->isVisible());
     EXPECT_FALSE(recorder->button("doneAction:").isEnabled());
+    // With nothing recorded (no microphone) Cancel, and Escape as Cancel, leave the recorder; nothing is attached.
+    const size_t before = root->attachments().size();
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        ASSERT_TRUE(recorder->button("cancel:").isEnabled());
+        if (escape)
+            uitest::key(*recorder->window(), platform::keycode::Escape, "\x1b");
+        else
+            uitest::click(*recorder->window(), uitest::centerOf(recorder->button("cancel:")));
+        EXPECT_FALSE(recorder->window()->isVisible());
+        EXPECT_EQ(root->attachments().size(), before);
+        capture->captureSound();
+        ASSERT_TRUE(recorder->window()->isVisible());
+    }
 
     recorder->recordAction();
     ASSERT_TRUE(recorder->isRecording()) << (alerts.messages.empty() ? "" : alerts.messages.front());

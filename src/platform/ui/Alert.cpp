@@ -14,15 +14,6 @@ namespace platform {
 class Alert::AlertPanel : public Panel {
 public:
     AlertPanel(Alert& alert) : Panel({0, 0, 420, 140}, Titled | DocModalWindow), alert(alert) {}
-    // Escape answers an alert of one button with that button, as it closes any message of the desktop.
-    void sendEvent(const Event& event) override {
-        if (event.type() == EventType::KeyDown && event.characters() == "\x1b" && alert.m_buttons.size() == 1 &&
-            attachedSheet() == nullptr) {
-            alert.buttonPressed(AlertFirstButtonReturn);
-            return;
-        }
-        Panel::sendEvent(event);
-    }
     Alert& alert;
 };
 

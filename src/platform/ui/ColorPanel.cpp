@@ -208,8 +208,11 @@ void ColorPanel::takeColorFromUser(const Color& color) {
     Application::shared().sendAction(m_action, m_target.lock().get(), this);
 }
 
+// Opened by the user, the panel takes the keyboard at its hexadecimal field (Escape hands it back).
 void ColorPanel::orderFrontColorPanel() {
-    orderFront();
+    if (firstResponder() == this && m_hexField)
+        makeFirstResponder(m_hexField.get());
+    makeKeyAndOrderFront();
 }
 
 } // namespace platform

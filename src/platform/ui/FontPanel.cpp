@@ -165,8 +165,11 @@ TextAttributes FontPanel::convertAttributes(const TextAttributes& attributes) co
     return converted;
 }
 
+// Opened by the user, the panel takes the keyboard at its family pop-up (Escape hands it back).
 void FontPanel::orderFrontFontPanel() {
-    orderFront();
+    if (firstResponder() == this && m_familyPopUp)
+        makeFirstResponder(m_familyPopUp.get());
+    makeKeyAndOrderFront();
 }
 
 } // namespace platform

@@ -477,11 +477,14 @@ void Window::sendEvent(const Event& event) {
     }
 }
 
-// Escape always leaves a sheet or a modal window: through its Cancel button, else its Done button, else (but for
-// an alert) by ending it as cancelled.
+// Escape always leaves a sheet, a modal window or a dialog (a titled, closable window that is no document
+// window): through its Cancel button, else its Done button, else as its close box would. An alert takes it as its
+// Cancel, else its No, else its one answer; an alert of other answers waits for a button. A dialog closed this way
+// hands the keyboard back to the main window.
 bool Window::cancelWithEscape() {
     const bool modal = Application::shared().modalWindow() == this;
-    if (!modal && !isSheet())
+    const bool dialog = (m_styleMask & Titled) && (m_styleMask & Closable) && !m_showsMainMenu;
+    if (!modal && !isSheet() && !dialog)
         return false;
     std::shared_ptr<Button> cancel, done;
     std::vector<View*> pending{m_contentView.get()};
@@ -499,17 +502,31 @@ bool Window::cancelWithEscape() {
         for (auto& subview : view->subviews())
             pending.push_back(subview.get());
     }
-    if (auto button = cancel ? cancel : done) {
-        button->performClick();
+    if (Alert* alert = Alert::alertOfWindow(*this)) {
+        const auto& buttons = alert->buttons();
+        for (const char* title : {"Cancel", "No"})
+            for (const auto& button : buttons)
+                if (button->title() == title || button->title() == localizedString(title)) {
+                    button->performClick();
+                    return true;
+                }
+        if (buttons.size() != 1)
+            return false;
+        buttons.front()->performClick();
         return true;
     }
-    // An alert's answers are its buttons': one without Cancel is answered by a button only.
-    if (Alert::alertOfWindow(*this))
-        return false;
-    if (modal)
+    auto keep = shared_from_this();
+    if (auto button = cancel ? cancel : done)
+        button->performClick();
+    else if (modal)
         Application::shared().stopModalWithCode(ModalResponseCancel);
-    else
+    else if (isSheet())
         m_sheetParent->endSheet(*this, ModalResponseCancel);
+    else
+        performClose();
+    if (!modal && !isSheet() && !m_visible)
+        if (Window* main = Application::shared().mainWindow(); main && main != this && main->isVisible())
+            main->makeKeyAndOrderFront();
     return true;
 }
 

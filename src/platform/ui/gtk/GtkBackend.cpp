@@ -554,7 +554,10 @@ public:
             if (!m_modalGroup)
                 m_modalGroup = gtk_window_group_new();
             gtk_window_group_add_window(m_modalGroup, m_gtkWindow);
-        } else if (m_modalGroup) {
+        } else if (m_modalGroup && gtk_window_has_group(m_gtkWindow) &&
+                   gtk_window_get_group(m_gtkWindow) == m_modalGroup) {
+            // Ended once already (a window closed while its session ends is ended again): GTK warns of a window
+            // that is not in the group.
             gtk_window_group_remove_window(m_modalGroup, m_gtkWindow);
         }
     }
