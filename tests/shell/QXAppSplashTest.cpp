@@ -51,6 +51,7 @@ TEST(QXAppSplashTest, TheSplashShowsThePictureAndFadesOutInASecond) {
     ASSERT_NE(copyright.find('\n'), std::string::npos) << "the bundle's copyright has a line break to drop";
     std::erase(copyright, '\n');
     EXPECT_EQ(label->stringValue(), copyright);
+    EXPECT_NE(label->stringValue().find("developers. Plexmora"), std::string::npos) << "words run together";
     EXPECT_EQ(label->frame(), (platform::Rect{0, 12, size.width, 14}));
 
     // A second showing keeps the one window.

@@ -69,6 +69,9 @@ TEST_F(PreferencesWindowTest, TheWindowChangesSettingsAndFollowsThem) {
     auto& preferences = QXPreferences::showPreferences();
     auto window = preferences.window();
     ASSERT_TRUE(window->isVisible());
+    auto* convert = preferences.checkBoxForKey("QXConvertTimelineScale");
+    ASSERT_TRUE(convert);
+    EXPECT_EQ(convert->title(), "Open templates as Task Management");
     auto* box = preferences.checkBoxForKey("QXShowTemplateChooserOnStart");
     ASSERT_TRUE(box);
     EXPECT_EQ(box->state(), platform::ControlStateValue::On);
