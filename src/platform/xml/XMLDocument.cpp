@@ -82,6 +82,9 @@ int readParseInput(void* context, char* buffer, int length) {
         input->left = part.length();
     }
     const size_t count = std::min(input->left, static_cast<size_t>(std::max(length, 0)));
+    // An empty text has no bytes at all: memcpy from a null pointer is undefined even for no bytes.
+    if (count == 0)
+        return 0;
     std::memcpy(buffer, input->bytes, count);
     input->bytes += count;
     input->left -= count;
