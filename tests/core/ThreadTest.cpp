@@ -11,6 +11,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -177,24 +180,49 @@ TEST_F(ThreadTest, LockSerialisesThreads) {
     lock->release();
 }
 
-TEST_F(ThreadTest, ConditionBroadcastWakesAWaiter) {
+// A waiter that holds the condition gives the hold up only inside its wait, and a broadcast first waits for every
+// hold to go: one broadcast therefore cannot come before the wait, and must wake the waiter. It returns once nobody
+// waits any more, leaving both counters at 0 (a release with either above 0 raises).
+TEST_F(ThreadTest, OneConditionBroadcastWakesAHoldingWaiter) {
     CLCondition* condition = CLCondition::alloc()->init();
-    std::atomic<bool> woken = false;
-    std::atomic<bool> waiting = false;
-    std::thread waiter([&] {
-        waiting = true;
-        condition->wait(false);
-        woken = true;
+    condition->lock();
+    // Shared with the threads, which a failure leaves behind.
+    struct Progress {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool woken = false;
+        bool broadcastReturned = false;
+    };
+    auto progress = std::make_shared<Progress>();
+    auto mark = [progress](bool Progress::*flag) {
+        std::lock_guard guard(progress->mutex);
+        (*progress).*flag = true;
+        progress->changed.notify_all();
+    };
+    std::thread waiter([condition, mark] {
+        condition->wait(true);
+        mark(&Progress::woken);
     });
-    while (!waiting)
-        CLSleep(1);
-    // The waiter may not have reached its wait yet; broadcast until it has woken.
-    while (!woken) {
+    std::thread broadcaster([condition, mark] {
         condition->broadcast();
-        CLSleep(1);
+        mark(&Progress::broadcastReturned);
+    });
+    bool done;
+    {
+        std::unique_lock lock(progress->mutex);
+        // The bound only turns a waiter left asleep into a failure instead of a hang.
+        done = progress->changed.wait_for(lock, std::chrono::seconds(60),
+                                          [&] { return progress->woken && progress->broadcastReturned; });
+    }
+    if (!done) {
+        waiter.detach();
+        broadcaster.detach();
+        FAIL() << "one broadcast did not wake the waiter (woken " << progress->woken << ", broadcast returned "
+               << progress->broadcastReturned << ")";
     }
     waiter.join();
-    condition->release();
+    broadcaster.join();
+    EXPECT_NO_THROW(condition->release()) << "the condition still counts a hold or a waiter";
 }
 
 TEST_F(ThreadTest, SleepWaitsAtLeastTheGivenTime) {
