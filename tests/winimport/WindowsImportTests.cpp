@@ -338,11 +338,16 @@ TEST(WindowsImport, DamagedRepositoriesAreRefusedWithTheirReason) {
         EXPECT_TRUE(error.failureReason.starts_with("failed to parse Windows document file (")) << c.name;
         EXPECT_NE(error.failureReason.find(c.reason), std::string::npos) << c.name << ": " << error.failureReason;
     }
-    // The fuzz findings of other people: repositories claiming up to 1 GiB.
+}
+
+// The fuzz findings of other people (../shared/data/fuzz-findings): repositories claiming up to 1 GiB.
+TEST(WindowsImport, OtherPeoplesFuzzFindingsAreRefused) {
+    const std::string folder = testsupport::sharedDataPath("fuzz-findings");
+    if (folder.empty())
+        GTEST_SKIP() << "the shared fuzz findings (PLEXMORA_SHARED_DATA, else ../shared/data) are missing: not read";
     for (const char* name : {"win_repository-1.bin", "pse_storage-1.bin", "win_object_stream-1.bin"}) {
-        const std::string path = testsupport::sharedDataPath(std::string("fuzz-findings/") + name);
-        if (path.empty())
-            continue;
+        const std::string path = folder + "/" + name;
+        ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path << " is missing";
         platform::Error error;
         EXPECT_FALSE(import(platform::Data::contentsOfFile(path), &error)) << name;
         EXPECT_TRUE(error.failureReason.starts_with("failed to parse Windows document file (")) << name << ": "
