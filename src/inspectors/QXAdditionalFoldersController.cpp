@@ -19,7 +19,6 @@
 #include "platform/ui/TableColumn.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/Workspace.h"
 
 #include <cstring>
 #include <filesystem>
@@ -199,7 +198,7 @@ void QXAdditionalFoldersController::doubleAction() {
         return;
     const std::string path = resolvedPathForKey(keys[size_t(row)]);
     if (!path.empty())
-        platform::Workspace::shared().openURL(QXReferenceOpener::fileURL(path));
+        QXReferenceOpener::openFolder(path);
 }
 
 void QXAdditionalFoldersController::doneAction() {

@@ -201,6 +201,25 @@ std::shared_ptr<platform::Window> QXMCMediaController::makeWindow() {
     m_propViewCollapser->setTarget(self);
     m_propViewCollapser->setAutoresizingMask(View::MinXMargin | View::MaxYMargin);
     content->addSubview(m_propViewCollapser);
+    // The desktop's media folders, offered by a menu of the button beside the collapser.
+    m_systemMediaButton = platform::Button::buttonWithTitle({}, "showSystemMediaMenu:");
+    if (auto icon = m_storage.iconForIconKey("mmcatalog_sysfolder"))
+        m_systemMediaButton->setImage(icon);
+    else
+        m_systemMediaButton->setTitle("\u266B");
+    m_systemMediaButton->setAccessibilityLabel(controllerLocalized("Media Folders"));
+    m_systemMediaButton->setToolTip(m_systemMediaButton->accessibilityLabel());
+    m_systemMediaButton->setFrame(Rect(WindowWidth - 58, 4, 26, 20));
+    m_systemMediaButton->setTarget(self);
+    m_systemMediaButton->setAutoresizingMask(View::MinXMargin | View::MaxYMargin);
+    content->addSubview(m_systemMediaButton);
+    m_systemMediaMenu = std::make_shared<platform::Menu>(controllerLocalized("Media Folders"));
+    const std::pair<const char*, int64_t> folders[] = {{"Music", 1}, {"Videos", 2}, {"Pictures", 3}};
+    for (const auto& [title, tag] : folders) {
+        auto item = m_systemMediaMenu->addItemWithTitle(controllerLocalized(title), "toggleSystemLibrary:");
+        item->setTag(tag);
+        item->setTarget(self);
+    }
     window->setDelegate(this);
     return window;
 }
@@ -281,13 +300,21 @@ void QXMCMediaController::registerActions() {
         return representedItem(menuItem(sender));
     };
     on("onSearch:", [this](auto*) { onSearch(); });
-    on("showSearchMenu:", [this](auto*) {
-        if (!isWindowLoaded() || !m_searchMenu)
-            return;
-        auto at = m_searchAreaButton->convertPointToView({0, 0}, nullptr);
-        QXMCPopUpContextMenu(*m_searchMenu, *window(), at);
+    // A button's menu opens at the button, in the window that shows it (the sidebar's document window).
+    auto popUpAt = [](platform::Button& button, platform::Menu& menu) {
+        if (auto* shown = button.window())
+            QXMCPopUpContextMenu(menu, *shown, button.convertPointToView({0, 0}, nullptr));
+    };
+    on("showSearchMenu:", [this, popUpAt](auto*) {
+        if (isWindowLoaded() && m_searchMenu)
+            popUpAt(*m_searchAreaButton, *m_searchMenu);
     });
     on("searchType:", [this, menuItem](auto* sender) { searchType(menuItem(sender)); });
+    on("showSystemMediaMenu:", [this, popUpAt](auto*) {
+        if (isWindowLoaded())
+            popUpAt(*m_systemMediaButton, *m_systemMediaMenu);
+    });
+    on("toggleSystemLibrary:", [](auto* sender) { toggleSystemLibrary(sender ? sender->tag() : 0); });
     on("onChangeScale:", [this](auto*) { onChangeScale(); });
     on("propertyAction:", [this](auto* sender) { propertyAction(sender); });
     on("showProperties:", [this](auto*) { showPropertyView(true); });
@@ -557,6 +584,11 @@ void QXMCMediaController::arrangeViews() {
 }
 
 void QXMCMediaController::resetCatalog() {
+    if (confirmAndResetCatalog())
+        update();
+}
+
+bool QXMCMediaController::confirmAndResetCatalog() {
     auto alert = std::make_shared<platform::Alert>();
     alert->setAlertStyle(platform::AlertStyle::Critical);
     alert->setMessageText(
@@ -567,9 +599,25 @@ void QXMCMediaController::resetCatalog() {
     alert->addButtonWithTitle(controllerLocalized("Cancel"));
     alert->addButtonWithTitle(controllerLocalized("Reset"));
     if (alert->runModal() != platform::AlertSecondButtonReturn)
-        return;
-    m_storage.resetStorage();
-    update();
+        return false;
+    QXMCStorage::sharedInstance().resetStorage();
+    return true;
+}
+
+void QXMCMediaController::toggleSystemLibrary(int64_t tag) {
+    // The sender stands for the number the application's action takes.
+    class MaskItem : public platform::UserInterfaceItem {
+    public:
+        explicit MaskItem(int64_t mask) : m_mask(mask) {}
+        const std::string& action() const override { return m_action; }
+        int64_t tag() const override { return m_mask; }
+
+    private:
+        std::string m_action = "showSystemMedia:";
+        int64_t m_mask;
+    } item(tag == 1 ? 1 : tag == 2 ? 4 : 2);
+    auto& application = platform::Application::shared();
+    application.sendAction(item.action(), application.delegate(), &item);
 }
 
 // The outline of categories.

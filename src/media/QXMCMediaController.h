@@ -77,6 +77,8 @@ public:
     platform::Button& favoriteButton() const { return *m_favoriteButton; }
     platform::ProgressIndicator& progressIndicator() const { return *m_progressIndicator; }
     const std::shared_ptr<platform::Menu>& searchMenu() const { return m_searchMenu; }
+    platform::Button& systemMediaButton() const { return *m_systemMediaButton; }
+    const std::shared_ptr<platform::Menu>& systemMediaMenu() const { return m_systemMediaMenu; }
 
     // Active items: the non-folder items of the first selected category, in the order shown.
     void refreshActiveItems();
@@ -130,6 +132,12 @@ public:
     void addElement(const std::shared_ptr<QXMCItem>& category);
     bool writeItemToPasteboard(const std::shared_ptr<QXMCItem>& item, platform::Pasteboard& pasteboard);
     void resetCatalog();
+    // Asks with the critical alert whether to reset the catalog's user part; "Reset" resets the shared storage.
+    // Whether it was reset.
+    static bool confirmAndResetCatalog();
+    // The desktop's media folder of the system-media button's item tag (1 music, 2 videos, else pictures), through
+    // the application's "showSystemMedia:" with the media-library mask as the sender's tag.
+    static void toggleSystemLibrary(int64_t tag);
 
     // Connected folders.
     void connectToFolder(const std::shared_ptr<QXMCItem>& parent);
@@ -219,6 +227,8 @@ private:
     std::shared_ptr<QXMCOutlineView> m_mediaOutline;
     std::shared_ptr<platform::TextField> m_searchControl;
     std::shared_ptr<platform::Button> m_searchAreaButton;
+    std::shared_ptr<platform::Button> m_systemMediaButton;
+    std::shared_ptr<platform::Menu> m_systemMediaMenu;
     std::shared_ptr<QXMCPictureGalleryView> m_mediaView;
     std::shared_ptr<platform::TextField> m_statusText;
     std::shared_ptr<platform::ProgressIndicator> m_progressIndicator;

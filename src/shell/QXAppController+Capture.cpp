@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/DirectoryMonitor.h"
+#include "platform/foundation/UserDirectories.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
@@ -79,13 +80,7 @@ void showCaptureFailure(const std::string& key, const std::string& path = {}) {
 
 // Where the desktop saves its screenshots.
 std::vector<std::string> screenshotFolders() {
-    std::string pictures;
-    if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && *xdg == '/')
-        pictures = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        pictures = std::string(home) + "/Pictures";
-    if (pictures.empty())
-        return {};
+    const std::string pictures = platform::userDirectory("PICTURES", "Pictures");
     return {pictures + "/Screenshots", pictures};
 }
 

@@ -1,4 +1,5 @@
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/UserDirectories.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Locale.h"
 #include "platform/ui/UserInterfaceItem.h"
@@ -31,18 +32,6 @@ std::string helpQueryEscaped(const std::string& text) {
             escaped += platform::format("%%%02X", c);
     }
     return escaped;
-}
-
-// The folder of the desktop for a media-library mask (1 music, 2 pictures, 4 videos): the XDG variable, else
-// the usual name in the home folder.
-std::string helpMediaFolder(int64_t mask) {
-    const char* variable = mask == 1 ? "XDG_MUSIC_DIR" : mask == 4 ? "XDG_VIDEOS_DIR" : "XDG_PICTURES_DIR";
-    if (const char* value = std::getenv(variable); value && *value == '/')
-        return value;
-    const char* home = std::getenv("HOME");
-    if (!home || !*home)
-        return {};
-    return std::string(home) + (mask == 1 ? "/Music" : mask == 4 ? "/Videos" : "/Pictures");
 }
 
 } // namespace
@@ -115,11 +104,10 @@ bool QXAppController::requestSupport() {
 }
 
 bool QXAppController::showSystemMedia(int64_t mask) {
-    const std::string folder = helpMediaFolder(mask);
-    std::error_code error;
-    if (folder.empty() || !std::filesystem::is_directory(folder, error))
-        return false;
-    return QXReferenceOpener::openURL(QXReferenceOpener::fileURL(folder)) == QXReferenceOpener::Result::Opened;
+    const std::string folder = mask == 1   ? platform::userDirectory("MUSIC", "Music")
+                               : mask == 4 ? platform::userDirectory("VIDEOS", "Videos")
+                                           : platform::userDirectory("PICTURES", "Pictures");
+    return QXReferenceOpener::openFolder(folder) == QXReferenceOpener::Result::Opened;
 }
 
 void QXAppController::registerHelpActions() {

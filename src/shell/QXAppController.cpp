@@ -12,6 +12,7 @@
 #include "inspectors/QXOverviewInspector.h"
 #include "inspectors/QXTextNoteInspector.h"
 #include "inspectors/QXObjectListInspector.h"
+#include "media/QXMCMediaController.h"
 #include "media/QXMCStorage.h"
 #include "model/QXReferenceNode.h"
 #include "shell/QXBackgroundOpening.h"
@@ -239,6 +240,7 @@ void QXAppController::registerActions() {
                      [](auto*) { QXDocumentWarningsInspector::sharedInspector()->showWindow(); });
     setActionHandler("toggleObjectList:", [this](auto*) { toggleObjectList(); });
     setActionHandler("resetInterface:", [](auto*) { QXPreferences::setupDefaultInterface(); });
+    setActionHandler("resetMediaCatalog:", [](auto*) { QXMCMediaController::confirmAndResetCatalog(); });
     setActionHandler("createCustomStyle:", [this](auto*) { createCustomStyle(); });
     registerPresentationActions();
     registerCaptureActions();

@@ -42,6 +42,7 @@ void applicationMenu(Menu& main) {
     separator(*menu);
     add(*menu, "Preferences...", "showPreferences:", ",");
     add(*menu, "Reset Interface", "resetInterface:");
+    add(*menu, "Reset Media Library...", "resetMediaCatalog:");
     separator(*menu);
     add(*menu, "Quit ${PRODUCT_NAME}", "terminate:", "q");
 }

@@ -6,7 +6,7 @@
 #include "platform/network/URLConnection.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Workspace.h"
+#include "utilities/QXReferenceOpener.h"
 #include "shell/QXAboutController.h"
 #include "shell/QXUserNotifications.h"
 
@@ -152,8 +152,7 @@ void QXUpdateCheck::finish(bool succeeded, const std::string& reply) {
 void QXUpdateCheck::showUpdateMessage(const std::string& url) {
     if (alert("UpdatesAvailableTitle", "UpdatesAvailableMsg", true) != platform::AlertFirstButtonReturn || url.empty())
         return;
-    if (!platform::Workspace::shared().openURL(url))
-        alert("WebBrowserNotFoundTitle", "WebBrowserNotFoundMsg");
+    QXReferenceOpener::openURL(url, "WebBrowserNotFoundTitle", "WebBrowserNotFoundMsg");
 }
 
 void QXUpdateCheck::notifyAboutUpdateWithURL(const std::string& url) {

@@ -1,6 +1,6 @@
 #include "shell/QXUserNotifications.h"
 
-#include "platform/ui/Workspace.h"
+#include "utilities/QXReferenceOpener.h"
 
 #include <algorithm>
 
@@ -45,6 +45,6 @@ void QXUserNotifications::activate(const std::string& identifier) {
         type->second.stringValue() != QXUpdateUserNotification || url == found->userInfo.end() ||
         !url->second.isString())
         return;
-    platform::Workspace::shared().openURL(url->second.stringValue());
+    QXReferenceOpener::openURL(url->second.stringValue(), "WebBrowserNotFoundTitle", "WebBrowserNotFoundMsg");
     removeDeliveredNotification(identifier);
 }

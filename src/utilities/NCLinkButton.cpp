@@ -3,7 +3,7 @@
 #include "platform/graphics/AttributedStringDrawing.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
-#include "platform/ui/Workspace.h"
+#include "utilities/QXReferenceOpener.h"
 
 using namespace platform;
 
@@ -49,7 +49,7 @@ void NCLinkButton::mouseDown(const Event&) {
     if (!action().empty() && target && target->respondsToAction(action()))
         Application::shared().sendAction(action(), target, this);
     else
-        Workspace::shared().openURL(getURL());
+        QXReferenceOpener::openURL(getURL());
 }
 
 bool NCLinkButton::sendAction(const std::string& action, Responder* target) {

@@ -4,7 +4,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
-#include "platform/ui/Workspace.h"
+#include "utilities/QXReferenceOpener.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,7 +117,8 @@ bool QXQuickViewController::openInFinder() {
     if (!m_path)
         return false;
     // The folder opens in the file manager; the address is one argument, never a command.
-    return platform::Workspace::shared().openURL("file://" + std::filesystem::path(*m_path).parent_path().string());
+    return QXReferenceOpener::openFolder(std::filesystem::path(*m_path).parent_path().string()) ==
+           QXReferenceOpener::Result::Opened;
 }
 
 void QXQuickViewController::popoverDidClose(platform::Popover&) {

@@ -62,8 +62,25 @@ QXReferenceOpener::Result QXReferenceOpener::openFile(const std::string& path) {
     return Result::Nothing;
 }
 
-QXReferenceOpener::Result QXReferenceOpener::openURL(const std::string& url) {
-    return platform::Workspace::shared().openURL(url) ? Result::Opened : Result::Nothing;
+QXReferenceOpener::Result QXReferenceOpener::openURL(const std::string& url, const std::string& titleKey,
+                                                     const std::string& messageKey) {
+    auto& workspace = platform::Workspace::shared();
+    if (workspace.openURL(url))
+        return Result::Opened;
+    const std::string message =
+        !messageKey.empty() ? messageKey : workspace.hasOpener() ? "URLNotOpenedMsg" : "URLOpenerMissingMsg";
+    inform(localized(titleKey.empty() ? "URLNotOpenedTitle" : titleKey),
+           platform::format(localized(message).c_str(), url.c_str()));
+    return Result::Nothing;
+}
+
+QXReferenceOpener::Result QXReferenceOpener::openFolder(const std::string& path) {
+    std::error_code error;
+    if (path.empty() || !fs::is_directory(path, error)) {
+        inform(localized("FolderNotFoundTitle"), path);
+        return Result::Missing;
+    }
+    return openURL(fileURL(path));
 }
 
 std::string QXReferenceOpener::fileURL(const std::string& path) {

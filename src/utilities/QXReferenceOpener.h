@@ -19,8 +19,12 @@ public:
     // An existing file after a confirmation; a missing file, a program and a file no program opens are
     // reported by an alert.
     static Result openFile(const std::string& path);
-    // A web or mail address, without a question.
-    static Result openURL(const std::string& url);
+    // A web or mail address, or a folder's "file://" address, without a question. When nothing takes it an alert
+    // says so: by default that xdg-open is missing or found no program for the address; a caller may give the
+    // string table's keys of its own title and message (a format for the address) instead.
+    static Result openURL(const std::string& url, const std::string& titleKey = {}, const std::string& messageKey = {});
+    // A folder in the desktop's file manager, as openURL does; a missing folder is reported by an alert.
+    static Result openFolder(const std::string& path);
 
     // Whether a file may not be handed to the desktop: it can be run (an execute bit, a desktop entry).
     static bool isExecutableFile(const std::string& path);

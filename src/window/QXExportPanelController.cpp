@@ -22,7 +22,7 @@
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/Workspace.h"
+#include "utilities/QXReferenceOpener.h"
 #include "window/QXExportViewController.h"
 #include "window/QXPictureExportViewController.h"
 #include "window/QXSelectRootPanelController.h"
@@ -856,11 +856,11 @@ void QXExportPanelController::finishRun(int32_t type, const QXExportRun::Result&
         message = warning + "\n\n" + message;
     if (!*found->second.second) {
         // The XML exports show their file.
-        platform::Workspace::shared().openURL("file://" + fs::path(result.writtenPath).parent_path().string());
+        QXReferenceOpener::openFolder(fs::path(result.writtenPath).parent_path().string());
         return;
     }
     // Opening the written file is a choice: Return answers No.
     if (runAlert(platform::localizedString(found->second.second), message,
                  {platform::localizedString("No"), platform::localizedString("Yes")}) == 1)
-        platform::Workspace::shared().openURL("file://" + result.writtenPath);
+        QXReferenceOpener::openURL(QXReferenceOpener::fileURL(result.writtenPath));
 }

@@ -9,7 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/SavePanel.h"
-#include "platform/ui/Workspace.h"
+#include "utilities/QXReferenceOpener.h"
 #include "window/QXExportPanelController.h"
 #include "window/QXWindowController.h"
 
@@ -34,7 +34,7 @@ int64_t exportAlert(const std::string& title, const std::string& message, std::v
 }
 
 void reveal(const std::string& path) {
-    platform::Workspace::shared().openURL("file://" + fs::path(path).parent_path().string());
+    QXReferenceOpener::openFolder(fs::path(path).parent_path().string());
 }
 
 std::string documentsFolder() {

@@ -5,7 +5,7 @@
 #include "WindowTestSupport.h"
 #include "support/TestSupport.h"
 
-#include "platform/foundation/Data.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "shell/QXPreferences.h"
 #include "window/QXSuggestionController.h"
@@ -13,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 using namespace platform;
 
@@ -23,34 +21,10 @@ namespace {
 
 class HelpMenuGtkTest : public windowtest::DocumentWindowGtkTest {
 protected:
-    void SetUp() override {
-        windowtest::DocumentWindowGtkTest::SetUp();
-        if (const char* path = std::getenv("PATH"))
-            m_path = path;
-    }
-    void TearDown() override {
-        setenv("PATH", m_path.c_str(), 1);
-        windowtest::DocumentWindowGtkTest::TearDown();
-    }
-    // A stand-in xdg-open first on the PATH that writes its arguments, one a line, to `record`.
-    void recordOpenedAddresses(const std::string& folder, const std::string& record) {
-        const std::string script = folder + "/xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << record
-                              << "'\n";
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        setenv("PATH", (folder + ":" + m_path).c_str(), 1);
-    }
     // Opens a menu of the menu bar and chooses the item.
     bool choose(Window& window, const std::string& menu, const std::string& item) {
         return chooseOpenMenuEntry(window, menu) && chooseOpenMenuEntry(window, item);
     }
-    static std::string contents(const std::string& path) {
-        std::ifstream file(path);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    }
-
-private:
-    std::string m_path;
 };
 
 } // namespace
@@ -59,8 +33,7 @@ private:
 // Shortcuts at its shortcuts, and Online Support, without a support address, at its support part.
 TEST_F(HelpMenuGtkTest, TheHelpItemsOpenTheHelpBookThroughXdgOpen) {
     testsupport::TemporaryFolder folder;
-    const std::string record = folder.file("opened.txt");
-    recordOpenedAddresses(folder.path().string(), record);
+    windowtest::StandInOpener opener(folder.path().string());
     auto* controller = open(folder.path().string(), "examples/welcome.zvd");
     ASSERT_TRUE(controller);
     auto window = controller->window();
@@ -73,10 +46,31 @@ TEST_F(HelpMenuGtkTest, TheHelpItemsOpenTheHelpBookThroughXdgOpen) {
         SCOPED_TRACE(item);
         ASSERT_TRUE(choose(*window, "Help", item)) << "no enabled Help item";
         expected += book + anchor + "\n";
-        EXPECT_TRUE(gtk->runUntil([&] { return contents(record) == expected; }, 10))
-            << "xdg-open was given:\n" << contents(record);
+        EXPECT_TRUE(gtk->runUntil([&] { return opener.opened() == expected; }, 10))
+            << "xdg-open was given:\n" << opener.opened();
     }
     ASSERT_TRUE(std::filesystem::is_regular_file("resources/help/index.html"));
+}
+
+// Help > Plexmora Help on a machine without xdg-open: an alert over the window says that nothing opens the help and
+// why; Escape closes it and the keys are back in the map.
+TEST_F(HelpMenuGtkTest, WithoutXdgOpenAnAlertSaysSo) {
+    testsupport::TemporaryFolder folder;
+    windowtest::StandInOpener noOpener(folder.path().string(), false);
+    auto* controller = open(folder.path().string(), "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    windowtest::ShownAlert alert;
+    windowtest::TimedSteps steps({windowtest::alertShown(*gtk, *window, alert),
+                                  {"Escape pressed", [] { return testsupport::xdotool("key Escape"); }}});
+    ASSERT_TRUE(choose(*window, "Help", "Plexmora Help"));
+    ASSERT_TRUE(gtk->runUntil([&] { return steps.done() && !Application::shared().modalWindow(); }, 30))
+        << "stopped at: " << steps.pending();
+    EXPECT_TRUE(alert.placement);
+    EXPECT_EQ(alert.message, localizedString("URLNotOpenedTitle"));
+    EXPECT_EQ(alert.informative.find(localizedString("URLOpenerMissingMsg").substr(0, 20)), 0u) << alert.informative;
+    EXPECT_NE(alert.informative.find("resources/help/index.html"), std::string::npos) << alert.informative;
+    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
 }
 
 // Tools > Word Suggestions, turned on while no source is active, shows the preferences' suggestion sources.

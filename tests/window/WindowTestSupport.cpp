@@ -9,6 +9,7 @@
 #include "canvas/QXSelection.h"
 #include "inspectors/QXInspectorManager.h"
 #include "model/QXBranchNode.h"
+#include "platform/ui/Alert.h"
 #include "shell/QXAppController.h"
 #include "shell/QXApplication.h"
 
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace windowtest {
 
@@ -183,6 +186,52 @@ bool DocumentWindowGtkTest::mapHasTheKeys(QXWindowController& controller) {
     auto* map =
         controller.layoutContext() ? dynamic_cast<platform::Responder*>(controller.layoutContext()->view()) : nullptr;
     return map && controller.window()->firstResponder() == map && gtk->hasInputFocus(*controller.window());
+}
+
+TimedSteps::Step alertShown(platform::GtkBackend& gtk, platform::Window& over, ShownAlert& shown) {
+    auto still = std::make_shared<SettledPoint>();
+    return {"the alert shows with the keys", [&gtk, &over, &shown, still] {
+                auto* window = platform::Application::shared().modalWindow();
+                auto* alert = window ? platform::Alert::alertOfWindow(*window) : nullptr;
+                if (!alert || gtk.paintedFrames(*window) == 0 || !gtk.standsWherePlaced(*window) ||
+                    !gtk.hasInputFocus(*window) || !(*still)(gtk.screenPointOfWindowPoint(*window, {0, 0})))
+                    return false;
+                shown.message = alert->messageText();
+                shown.informative = alert->informativeText();
+                shown.placement = standsCentredOver(gtk, *window, over);
+                return true;
+            }};
+}
+
+StandInOpener::StandInOpener(const std::string& folder, bool installed) : m_folder(folder) {
+    if (const char* path = std::getenv("PATH"))
+        m_path = path;
+    std::string path = folder;
+    std::istringstream folders(m_path);
+    for (std::string entry; std::getline(folders, entry, ':');) {
+        if (entry.empty())
+            continue;
+        if (!installed && std::filesystem::exists(entry + "/xdotool") && !std::filesystem::exists(folder + "/xdotool"))
+            std::filesystem::create_symlink(entry + "/xdotool", folder + "/xdotool");
+        if (installed || !std::filesystem::exists(entry + "/xdg-open"))
+            path += ":" + entry;
+    }
+    if (installed) {
+        const std::string script = folder + "/xdg-open";
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << folder
+                              << "/opened.txt'\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+    setenv("PATH", path.c_str(), 1);
+}
+
+StandInOpener::~StandInOpener() {
+    setenv("PATH", m_path.c_str(), 1);
+}
+
+std::string StandInOpener::opened() const {
+    std::ifstream file(m_folder + "/opened.txt");
+    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 bool DocumentWindowGtkTest::chooseOpenMenuEntry(platform::Window& window, const std::string& title) {

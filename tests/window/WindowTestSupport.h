@@ -199,6 +199,15 @@ private:
     std::optional<platform::Point> m_last;
 };
 
+// What an alert run modally over a window showed.
+struct ShownAlert {
+    std::string message, informative;
+    ::testing::AssertionResult placement = ::testing::AssertionFailure() << "the alert was not shown";
+};
+// A step done once the modal alert stands on the screen with the keys and has stayed in place for a tick: notes its
+// texts and whether it stands centred over the window `over`.
+TimedSteps::Step alertShown(platform::GtkBackend& gtk, platform::Window& over, ShownAlert& shown);
+
 // The middle of a view on the X screen.
 inline std::optional<platform::Point> screenPointOfView(platform::GtkBackend& gtk, platform::View& view) {
     const platform::Rect inWindow = view.convertRectToView(view.bounds(), nullptr);
@@ -219,6 +228,22 @@ bool clickBranch(platform::GtkBackend& gtk, QXWindowController& controller, QXBr
 // Clicks a point of the shown map where no node is, away from its edges, and waits until no branch is selected (the
 // map itself is).
 bool clickEmptyMap(platform::GtkBackend& gtk, QXWindowController& controller);
+
+// The desktop's opener as the program finds it on the PATH while this lives: a stand-in xdg-open in `folder` that
+// writes each address it is given, one a line, to `folder`/opened.txt; or, made with `installed` false, no xdg-open
+// at all (the PATH keeps only the folders without one, and the folder links the xdotool the tests run).
+class StandInOpener {
+public:
+    explicit StandInOpener(const std::string& folder, bool installed = true);
+    ~StandInOpener();
+    StandInOpener(const StandInOpener&) = delete;
+    StandInOpener& operator=(const StandInOpener&) = delete;
+    // What the stand-in was given so far.
+    std::string opened() const;
+
+private:
+    std::string m_folder, m_path;
+};
 
 // A test of real GTK windows on the virtual display of run-under-xvfb.sh; skipped elsewhere.
 class GtkWindowTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/UserDirectories.h"
 
 #include "platform/foundation/Log.h"
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,6 +183,31 @@ std::string FileManager::applicationSupportPath() {
 
 std::string FileManager::preferencesPath() {
     return userFolderPath("XDG_CONFIG_HOME", ".config");
+}
+
+std::string userDirectory(const std::string& name, const std::string& fallback) {
+    const std::string variable = "XDG_" + name + "_DIR", home = homeDirectory();
+    // A line of the file reads XDG_MUSIC_DIR="$HOME/Music" or holds an absolute path in the quotes.
+    auto expanded = [&](std::string value) -> std::string {
+        if (value.rfind("$HOME", 0) == 0)
+            value = home + value.substr(5);
+        return value.size() > 1 && value[0] == '/' ? value : std::string();
+    };
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const fs::path file =
+        (config && config[0] == '/' ? fs::path(config) : fs::path(home) / ".config") / "user-dirs.dirs";
+    std::ifstream lines(file);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(variable + "=\"", 0) != 0)
+            continue;
+        const size_t start = variable.size() + 2, end = line.find('"', start);
+        if (end != std::string::npos)
+            if (auto path = expanded(line.substr(start, end - start)); !path.empty())
+                return path;
+    }
+    if (const char* value = std::getenv(variable.c_str()); value && value[0] == '/')
+        return value;
+    return (fs::path(home) / fallback).string();
 }
 
 } // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/ui/Workspace.h"
 
+#include <cstdlib>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -26,6 +29,17 @@ bool Workspace::openURL(const std::string& url) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool Workspace::hasOpener() const {
+    if (m_opener)
+        return true;
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (access(((folder.empty() ? std::string(".") : folder) + "/xdg-open").c_str(), X_OK) == 0)
+            return true;
+    return false;
 }
 
 } // namespace platform

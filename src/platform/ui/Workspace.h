@@ -12,8 +12,10 @@ public:
     using Opener = std::function<bool(const std::string& url)>;
 
     static Workspace& shared();
-    // True when the handler was started.
+    // True when the handler took the address.
     bool openURL(const std::string& url);
+    // Whether there is a handler to hand addresses to: xdg-open on the PATH, or a test's opener.
+    bool hasOpener() const;
     void setOpener(Opener opener) { m_opener = std::move(opener); }
 
 private:
