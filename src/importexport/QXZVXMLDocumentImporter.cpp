@@ -131,7 +131,8 @@ platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Da
         return {};
     const platform::Data& data = *prepared;
     // Beyond 10 MB the parser may stop at its bound on looking ahead (long values), and a repair would then keep
-    // only what came before: a larger file is read only when it is well-formed, and refused otherwise.
+    // only what came before: a larger file is read only when it is well-formed, and refused otherwise with what the
+    // parser found wrong.
     const bool large = data.length() > MaximumXMLLength;
     const bool repair = tidy && !large;
     slot = {};
@@ -139,9 +140,7 @@ platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Da
     auto document = childRead ? platform::XMLDocument::withData(data, options, &slot, childRead, depth)
                               : platform::XMLDocument::withData(data, options, &slot);
     if (!document || !document.rootElement()) {
-        if (large)
-            slot = errorWithFailureReason("The document is too large: XML files of more than 10 MB are not read.");
-        else if (slot.domain.empty())
+        if (slot.domain.empty())
             slot = errorWithFailureReason("The document is not XML.");
         return {};
     }

@@ -96,7 +96,6 @@ TEST(ImportBadInput, XMLBeyondTenMegabytesReadOnlyWhenWellFormed) {
     for (int i = 0; i < count; ++i)
         outlines += "<outline text=\"Outline " + std::to_string(i) + " of a long list\"/>";
     ASSERT_GT(outlines.size(), 10'000'000u);
-    const std::string tooLarge = "The document is too large: XML files of more than 10 MB are not read.";
     const struct {
         const char* name;
         std::string xml;
@@ -106,7 +105,11 @@ TEST(ImportBadInput, XMLBeyondTenMegabytesReadOnlyWhenWellFormed) {
         {"well-formed outline", "<opml version=\"2.0\"><body>" + outlines + "</body></opml>", "OPML Document", ""},
         {"outline cut short", "<opml version=\"2.0\"><body>" + outlines, "OPML Document",
          "line 1: the text does not end with the end of its root element"},
-        {"map that a repair would mend", "<Map>" + outlines + "<broken></Map>", "Visual Mind XML Document", tooLarge},
+        // Refused with what is wrong, not for its size.
+        {"map that a repair would mend", "<Map>" + outlines + "<broken></Map>", "Visual Mind XML Document",
+         "line 1: an end tag does not match its start tag"},
+        {"map with one value of 11 MB", "<map><node TEXT=\"" + std::string(11'000'000, 'a') + "\"/></map>",
+         "FreeMind Document", "line 1: a text or value is longer than 10,000,000 bytes, the most one may have"},
     };
     for (const auto& c : cases) {
         auto result = importText(c.xml, c.type);

@@ -371,8 +371,15 @@ std::string parserErrorText(const xmlError* error) {
     if (error->domain != XML_FROM_PARSER && error->domain != XML_FROM_NAMESPACE && error->domain != XML_FROM_IO &&
         error->domain != XML_FROM_I18N && error->domain != XML_FROM_MEMORY)
         return message; // the style sheet's and the schema's own reports
+    // libxml2's bounds on one text, value or name give codes of other faults ("AttValue length too long").
+    for (const char* bound : {"too long", "uge text", "uge input", "too big"})
+        if (message.find(bound) != std::string::npos)
+            return "a text or value is longer than 10,000,000 bytes, the most one may have";
     switch (error->code) {
     case XML_ERR_DOCUMENT_EMPTY:
+        // libxml2 gives one code for a text without anything and for one that does not begin with an element.
+        if (message.starts_with("Start tag expected"))
+            return "it is not an XML text: it does not begin with an element";
         return "the text is empty";
     case XML_ERR_DOCUMENT_END:
         return "the text does not end with the end of its root element";
@@ -403,8 +410,6 @@ std::string parserErrorText(const xmlError* error) {
     case XML_ERR_INTERNAL_ERROR:
         if (message.find("depth") != std::string::npos)
             return "elements are nested too deeply";
-        if (message.find("uge") != std::string::npos)
-            return "a text or value is too long to read";
         break;
     default:
         break;
@@ -420,7 +425,8 @@ void XMLErrorLog::add(const xmlError* error) {
     std::string message = parserErrorText(error);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
-    if (error->line > 0)
+    // A text that is no XML at all is not damaged at a line.
+    if (error->line > 0 && error->code != XML_ERR_DOCUMENT_EMPTY)
         message = format("line %d: ", error->line) + message;
     if (m_first.empty()) {
         m_first = message;
