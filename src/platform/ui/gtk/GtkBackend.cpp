@@ -1742,8 +1742,13 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
     }
     if (filtered.empty() && !panel.allowedFileTypes().empty() && action != GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER) {
         GtkFileFilter* filter = gtk_file_filter_new();
-        for (auto& type : panel.allowedFileTypes())
+        // The chooser lists the filter by its name: the patterns it lets through.
+        std::string name;
+        for (auto& type : panel.allowedFileTypes()) {
             gtk_file_filter_add_suffix(filter, type.c_str());
+            name += (name.empty() ? "*." : ", *.") + type;
+        }
+        gtk_file_filter_set_name(filter, name.c_str());
         gtk_file_chooser_add_filter(chooser, filter);
         g_object_unref(filter);
     }
