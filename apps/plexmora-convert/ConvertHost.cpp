@@ -9,8 +9,9 @@
 #include "core/cl_exception.h"
 #include "importexport/QXConversionHost.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXWarning.h"
 #include "platform/foundation/Data.h"
-#include "utilities/QXImportLimit.h"
+#include "utilities/QXFileRecognition.h"
 
 #include <cctype>
 #include <chrono>
@@ -73,7 +74,7 @@ std::string refusedPackageReason(const cl_exception& exception) {
 
 } // namespace
 
-std::string ConvertHost::contentMismatch(const std::string& path, const std::string& format) {
+ConvertHost::InputCheck ConvertHost::checkInput(const std::string& path, const std::string& format) {
     std::string upper = format;
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -84,24 +85,27 @@ std::string ConvertHost::contentMismatch(const std::string& path, const std::str
                 claimed = &family;
     // A folder is a package the converter reads as it is.
     std::error_code error;
-    if (!claimed || std::filesystem::is_directory(path, error))
+    if (std::filesystem::is_directory(path, error))
         return {};
-    char magic[4] = {};
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    const size_t read = file ? std::fread(magic, 1, sizeof magic, file) : 0;
-    if (file)
-        std::fclose(file);
-    if (!file)
-        return {}; // the converter names what is wrong with the path
-    if (read < 4 || magic[0] != 'P' || magic[1] != 'K')
-        return "'" + path + "' is not a " + claimed->description + " (it is no zip package)";
-    // Every package but the native document is imported: bounded like every file to import, before it is read.
-    // A native document may hold several packed files of up to 100 MB: bounded as the application opens it.
-    const uint64_t size = std::filesystem::file_size(path, error);
-    if (!error && claimed != &packageFamilies().front() && size > QXLargestImportedFile)
-        return "cannot read '" + path + "': " + QXImportTooLargeReason();
-    if (!error && size > QXDocumentNode::largestPackage)
-        return "cannot read '" + path + "': it is larger than 4 GiB";
+    const std::string cannotOpen = "cannot open '" + path + "': ";
+    auto reasonOf = [](const platform::Error& failure) {
+        return failure.failureReason.empty() ? failure.localizedDescription() : failure.failureReason;
+    };
+    // Read and told apart as the application reads and tells them, with its limits and its words.
+    platform::Data data;
+    platform::Error failure;
+    if (!QXDocumentNode::readDocumentFile(path, data, &failure))
+        return {cannotOpen + reasonOf(failure), {}};
+    const auto recognition = QXFileRecognition::ofData(data);
+    if (!recognition.refusal.empty())
+        return {cannotOpen + recognition.refusal, {}};
+    if (!claimed)
+        return {cannotOpen +
+                    "the converter reads Plexmora documents (.zvd, .zvdx), Word (.docx) and PowerPoint (.pptx) files, "
+                    "not " + format,
+                {}};
+    if (!data.view().starts_with("PK"))
+        return {"'" + path + "' is not a " + claimed->description + " (it is no zip package)", {}};
     const PackageFamily* found = nullptr;
     {
         cvt::PoolScope pool;
@@ -111,16 +115,27 @@ std::string ConvertHost::contentMismatch(const std::string& path, const std::str
                 if (!found && package->lookupFileWrapperAtPath(family.entry))
                     found = &family;
         } catch (const cl_exception& exception) {
-            return "cannot read '" + path + "': " + refusedPackageReason(exception);
+            return {cannotOpen + refusedPackageReason(exception), {}};
         } catch (...) {
-            return "cannot read '" + path + "': " + QXConversionHost::damagedPackageReason();
+            return {cannotOpen + QXConversionHost::damagedPackageReason(), {}};
         }
     }
-    if (found == claimed)
+    if (found && found != claimed)
+        return {"'" + path + "' is a " + found->description + ", not " + format + "; give --from to name its format",
+                {}};
+    if (!found)
+        return {"'" + path + "' is not a " + claimed->description + " (the package lacks its main part)", {}};
+    if (found != &packageFamilies().front())
         return {};
-    if (found)
-        return "'" + path + "' is a " + found->description + ", not " + format + "; give --from to name its format";
-    return "'" + path + "' is not a " + claimed->description + " (the package lacks its main part)";
+    // A native document is refused, or opens with repairs, as the application opens it.
+    auto document = QXDocumentNode::withZipData(data, &failure);
+    if (!document)
+        return {cannotOpen + reasonOf(failure), {}};
+    InputCheck check;
+    for (const auto& warning : document->warnings())
+        check.warnings.push_back(warning->title() + ": " + warning->message());
+    document->removeTemporaryFiles();
+    return check;
 }
 
 std::string ConvertHost::find(const std::string& path) const {

@@ -23,10 +23,15 @@ public:
     void answer(QXCvtContext* context, int64_t request);
     // The first regular file named like the last component of `path` in the search folders, or "".
     std::string find(const std::string& path) const;
-    // Why the file at `path` cannot be the input format `format` (a name the packagers register, any case):
-    // its content is another known format or no package of that format. "" when it fits, and for formats
-    // this does not know.
-    static std::string contentMismatch(const std::string& path, const std::string& format);
+    // What reading the file at `path` as the input format `format` (a name the packagers register, any case) meets.
+    struct InputCheck {
+        // Why it is not read: what the application refuses it for, a format the converter does not read, or that
+        // its content is another known format or no package of that format. Empty when it may be read.
+        std::string refusal;
+        // The repairs a native document needs, as the application names them.
+        std::vector<std::string> warnings;
+    };
+    static InputCheck checkInput(const std::string& path, const std::string& format);
 
 private:
     std::vector<std::string> m_searchFolders;

@@ -14,6 +14,12 @@
 
 namespace {
 
+// Exit statuses, as the application's.
+constexpr int Success = 0;
+constexpr int Failure = 1;
+constexpr int UsageFailure = 2;
+constexpr int ConvertedWithLosses = 3;
+
 void printUsage(FILE* out) {
     std::fprintf(out, "Usage: plexmora-convert [options] [--] INPUT OUTPUT\n"
                       "\n"
@@ -32,13 +38,16 @@ void printUsage(FILE* out) {
                       "  --version               show the version\n"
                       "  --                      what follows are files, even if named with '-'\n"
                       "\n"
-                      "Files attached to INPUT are written into the folder 'NAME files' beside OUTPUT.\n");
+                      "Files attached to INPUT are written into the folder 'NAME files' beside OUTPUT.\n"
+                      "\n"
+                      "Exit status: 0 done, 1 INPUT could not be read or OUTPUT written, 2 wrong usage,\n"
+                      "3 converted with losses (each is printed as a warning).\n");
 }
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "plexmora-convert: %s\n", message.c_str());
     printUsage(stderr);
-    return 2;
+    return UsageFailure;
 }
 
 bool isInteger(const std::string& text) {
@@ -96,11 +105,11 @@ int main(int argc, char** argv) {
         };
         if (argument == "--help" || argument == "-h") {
             printUsage(stdout);
-            return 0;
+            return Success;
         }
         if (argument == "--version") {
             std::printf("%s %s\n", PLEXMORA_NAME, PLEXMORA_VERSION);
-            return 0;
+            return Success;
         }
         if (argument == "--quiet") {
             quiet = true;
@@ -156,15 +165,18 @@ int main(int argc, char** argv) {
     for (const auto& [key, text] : strings)
         if (key == qxcvt::InputFileFormat)
             inputFormat = text;
-    if (std::string mismatch = ConvertHost::contentMismatch(files[0], inputFormat); !mismatch.empty()) {
-        std::fprintf(stderr, "plexmora-convert: %s\n", mismatch.c_str());
-        return 1;
+    const auto input = ConvertHost::checkInput(files[0], inputFormat);
+    if (!input.refusal.empty()) {
+        std::fprintf(stderr, "plexmora-convert: %s\n", input.refusal.c_str());
+        return Failure;
     }
+    for (const auto& warning : input.warnings)
+        std::fprintf(stderr, "plexmora-convert: warning: '%s': %s\n", files[0].c_str(), warning.c_str());
 
     QXCvtContext* context = QXCvtContextCreate();
     if (!context) {
         std::fprintf(stderr, "plexmora-convert: cannot create a conversion\n");
-        return 1;
+        return Failure;
     }
     QXCvtSetPropertyStr(context, qxcvt::ResourcesFilePath, resources.c_str());
     QXCvtSetPropertyStr(context, qxcvt::InputFilePath, files[0].c_str());
@@ -173,6 +185,9 @@ int main(int argc, char** argv) {
         QXCvtSetPropertyStr(context, key.c_str(), text.c_str());
     if (const char* template_ = wordTemplate(strings, files[1], resources))
         QXCvtSetPropertyStr(context, qxcvt::TemplateFilePath, template_);
+    // The warnings in the application's words, unless two translations of the user's take both places.
+    if (translations.size() < 2)
+        translations.insert(translations.begin(), QXConversionHost::warningTextsPath(resources));
     const char* const translationKeys[] = {qxcvt::LocalizableStringsFilePath, qxcvt::AnotherLocalizableStringsFilePath};
     for (size_t i = 0; i < translations.size(); ++i)
         QXCvtSetPropertyStr(context, translationKeys[i], translations[i].c_str());
@@ -194,16 +209,16 @@ int main(int argc, char** argv) {
     const std::filesystem::path output = std::filesystem::absolute(files[1]);
     host.setResourcesFolder((output.parent_path() / (output.stem().string() + " files")).string());
     int64_t result = QXCvtRun(context) == QXCVT_OK ? host.run(context, !quiet) : QXCVT_RESULT_FAILED;
-    const int64_t warnings = QXCvtGetPropertyCount(context, qxcvt::Warnings);
-    for (int64_t i = 0; i < warnings; ++i) {
-        if (const char* warning = QXCvtGetPropertyStrWithIndex(context, qxcvt::Warnings, i, nullptr))
-            std::fprintf(stderr, "plexmora-convert: warning: %s\n", warning);
-    }
+    const auto warnings = QXConversionHost::jobWarnings(context);
+    for (const auto& warning : warnings)
+        std::fprintf(stderr, "plexmora-convert: warning: '%s': %s\n", files[0].c_str(), warning.c_str());
     if (result != QXCVT_RESULT_SUCCESS) {
         const char* error = QXCvtGetPropertyStr(context, qxcvt::Error, "the conversion failed");
         std::fprintf(stderr, "plexmora-convert: cannot convert '%s': %s\n", files[0].c_str(),
                      QXConversionHost::readableJobError(error).c_str());
     }
     QXCvtContextRelease(context);
-    return result == QXCVT_RESULT_SUCCESS ? 0 : 1;
+    if (result != QXCVT_RESULT_SUCCESS)
+        return Failure;
+    return warnings.empty() && input.warnings.empty() ? Success : ConvertedWithLosses;
 }

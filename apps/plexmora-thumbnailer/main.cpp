@@ -3,6 +3,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Image.h"
 #include "plugins/QuickLookGenerator.h"
+#include "utilities/QXFileRecognition.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,13 +37,26 @@ int main(int argc, char* argv[]) {
     }
     const std::string input = argv[argc - 2], output = argv[argc - 1];
 
+    // Told apart as every program tells a file apart: only Plexmora documents hold a picture.
+    platform::Data data;
+    platform::Error error;
+    if (!platform::Data::readFile(input, data, true, &error)) {
+        std::fprintf(stderr, "plexmora-thumbnailer: cannot open '%s': %s\n", input.c_str(),
+                     (error.failureReason.empty() ? error.localizedDescription() : error.failureReason).c_str());
+        return 1;
+    }
+    if (const auto recognition = QXFileRecognition::ofData(data); !recognition.isPlexmoraDocument()) {
+        std::fprintf(stderr, "plexmora-thumbnailer: cannot open '%s': %s\n", input.c_str(),
+                     recognition.notPlexmoraDocumentReason().c_str());
+        return 1;
+    }
+    data = {};
     // The thumbnail is drawn at twice the size asked for, so ask for half.
     auto bitmap = preview ? GeneratePreviewForURL(input) : GenerateThumbnailForURL(input, {size / 2.0, size / 2.0});
     if (!bitmap) {
         std::fprintf(stderr, "plexmora-thumbnailer: no picture in '%s'\n", input.c_str());
         return 1;
     }
-    platform::Error error;
     if (!platform::Image::encode(*bitmap, platform::Image::FileType::PNG).writeToFile(output, true, &error)) {
         std::fprintf(stderr, "plexmora-thumbnailer: cannot write '%s': %s\n", output.c_str(),
                      error.localizedDescription().c_str());

@@ -1,24 +1,20 @@
 #include "ImportExportOptions.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "document/QXDocument.h"
 #include "ExportRunOptions.h"
 
 #include "exporting/QXExportRun.h"
 #include "htmlexport/QXHTMLTemplateOptions.h"
 #include "importexport/ExportOptions.h"
-#include "importexport/QXConversionHost.h"
-#include "importexport/QXDOCXDocumentImporter.h"
 #include "importexport/QXDocumentImporter.h"
 #include "importexport/QXExportTypes.h"
 #include "importexport/QXImporters.h"
 #include "importexport/QXOfficeExport.h"
-#include "importexport/QXPowerPointDocumentImporter.h"
-#include "importexport/QXZVDXDocumentImporter.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleSheetNode.h"
-#include "officexml/CompoundFile.h"
 #include "officexml/QXOfficeBinaryDocumentImporter.h"
-#include "utilities/HSZipArchive.h"
+#include "utilities/QXFileRecognition.h"
 #include "utilities/QuennixErrors.h"
 #include "winimport/QXPSEExtension.h"
 #include "winimport/QXWINDocumentImporter.h"
@@ -29,29 +25,14 @@
 
 std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data, platform::Error* error,
                                                       const std::string& sourceName) {
-    std::string type = data.view().starts_with("HLBLOWFISH") ? QXWindowsDocumentType : QXXMLDocument;
-    if (QXWINDocumentImporter::isWindowsDocumentData(data))
-        type = QXWINDocumentType;
-    else if (officexml::hasCompoundFileSignature(data))
-        type = QXOfficeBinaryDocumentType;
-    auto archive = data.view().starts_with("PK\x03\x04") ? HSZipArchive::withData(data) : nullptr;
-    if (archive) {
-        const std::pair<const char*, const char*> foreign[] = {{"Document.xml", MindJetDocumentType},
-                                                               {"word/document.xml", QXWordDocumentType},
-                                                               {"ppt/presentation.xml", QXPowerPointDocumentType},
-                                                               {"PlexmoraData", QXWindowsDocumentType}};
-        type.clear();
-        for (const auto& [entry, name] : foreign)
-            if (type.empty() && archive->hasItemByFilePath(entry))
-                type = name;
-        // A package cut short may have lost the entry that tells its kind: it is named damaged, not unknown.
-        if (type.empty() && !archive->hasItemByFilePath("contents.xml") && !archive->damage().empty()) {
-            platform::setError(error, errorWithFailureReason(QXConversionHost::damagedPackageReason()));
-            return nullptr;
-        }
-        if (type.empty() || archive->hasItemByFilePath("contents.xml"))
-            return QXDocumentNode::withZipData(data, error);
+    // Told apart as the window tells them; what the window refuses unread is refused in its words.
+    const std::string type = QXDocument::typeForContents(data);
+    if (type == QXUnknownBinaryType) {
+        platform::setError(error, errorWithFailureReason(QXFileRecognition::ofData(data).refusal));
+        return nullptr;
     }
+    if (type == QXPlexmoraDocumentType)
+        return QXDocumentNode::withZipData(data, error);
     registerWindowsDocumentImporter();
     registerOfficeImporters();
     auto importer = QXDocumentImporter::importerWithDocumentData(data, type, error);
@@ -104,7 +85,7 @@ bool exportDocument(QXDocumentNode& document, const std::string& path, const std
         if (!settings.empty())
             return fail("the cross-platform package has no options");
         try {
-            QXOfficeExport::saveAsZVDXFile(document, path);
+            QXOfficeExport::saveAsZVDXFile(document, path, &warnings);
             return true;
         } catch (const platform::Exception& exception) {
             return fail(exception.reason());

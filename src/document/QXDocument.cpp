@@ -25,6 +25,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "utilities/HSZipArchive.h"
+#include "utilities/QXFileRecognition.h"
 #include "utilities/QuennixErrors.h"
 #include "winimport/QXWINDocumentImporter.h"
 
@@ -148,58 +149,36 @@ std::optional<std::string> QXDocument::recognizeTypeForData(const platform::Data
 }
 
 std::string QXDocument::typeForContents(const platform::Data& data) {
-    if (data.view().starts_with("PK\x03\x04")) {
-        if (auto type = recognizeTypeForData(data, QXPlexmoraDocumentType, nullptr))
-            return *type;
-        auto archive = HSZipArchive::withData(data);
-        const std::pair<const char*, const char*> foreign[] = {{"Document.xml", MindJetDocumentType},
-                                                               {"word/document.xml", QXWordDocumentType},
-                                                               {"ppt/presentation.xml", QXPowerPointDocumentType}};
-        for (const auto& [entry, type] : foreign)
-            if (archive && archive->hasItemByFilePath(entry))
-                return type;
-        return QXPlexmoraDocumentType; // a zip that is no package of ours: the native reader says why
+    const auto recognition = QXFileRecognition::ofData(data);
+    switch (recognition.kind) {
+    case QXFileKind::NativePackage:
+        return QXPlexmoraDocumentType;
+    case QXFileKind::CrossPlatformPackage:
+    case QXFileKind::ProtectedCrossPlatform: // its importer refuses it with the reason
+        return QXPlexmoraWindowsDocumentType;
+    case QXFileKind::MindManager:
+        return MindJetDocumentType;
+    case QXFileKind::Word:
+        return QXWordDocumentType;
+    case QXFileKind::PowerPoint:
+        return QXPowerPointDocumentType;
+    case QXFileKind::OtherZip:
+        // A zip that is no package of ours: the native reader says why, unless it is damaged.
+        return recognition.refusal.empty() ? QXPlexmoraDocumentType : QXUnknownBinaryType;
+    case QXFileKind::OfficeBinary:
+        // The older binary Office formats: the Office library's importer tells what the compound file holds.
+        return QXOfficeBinaryDocumentType;
+    default:
+        break;
     }
+    // The Windows edition's object stream has no signature of its own: the stream's first objects tell it.
     if (QXWINDocumentImporter::isWindowsDocumentData(data))
         return QXWINDocumentType;
-    // The older binary Office formats: the Office library's importer tells what the compound file holds.
-    if (officexml::hasCompoundFileSignature(data) || officexml::hasWord2Header(data))
-        return QXOfficeBinaryDocumentType;
-    // A protected cross-platform document: its importer refuses it with the reason.
-    if (data.view().starts_with("HLBLOWFISH"))
-        return QXPlexmoraWindowsDocumentType;
-    return unreadableBinaryDescription(data) ? QXUnknownBinaryType : QXXMLDocument;
+    return recognition.refusal.empty() ? QXXMLDocument : QXUnknownBinaryType;
 }
 
 std::optional<std::string> QXDocument::unreadableBinaryDescription(const platform::Data& data) {
-    const std::string_view bytes = data.view();
-    // Text in any of XML's encodings, marked or not.
-    for (std::string_view mark : {std::string_view("\xEF\xBB\xBF"), std::string_view("\xFF\xFE"),
-                                  std::string_view("\xFE\xFF"), std::string_view("<\0", 2), std::string_view("\0<", 2)})
-        if (bytes.starts_with(mark))
-            return std::nullopt;
-    const std::pair<std::string_view, const char*> kinds[] = {
-        {"%PDF", "a PDF document"},
-        {"\x89PNG", "a PNG picture"},
-        {"\xFF\xD8\xFF", "a JPEG picture"},
-        {"GIF8", "a GIF picture"},
-        {"\x9B\xA5", "a Word for Windows 1 document, a version too old to read"},
-        {"\x1F\x8B", "a gzip archive"},
-        {"7z\xBC\xAF", "a 7-Zip archive"},
-        {"Rar!", "a RAR archive"},
-        {"\x7F" "ELF", "a program"},
-    };
-    for (const auto& [signature, kind] : kinds)
-        if (bytes.starts_with(signature))
-            return std::string(kind);
-    const std::string_view head = bytes.substr(0, 1024);
-    const bool binary = std::any_of(head.begin(), head.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x09 || (byte > 0x0D && byte < 0x20 && byte != 0x1B);
-    });
-    if (!binary)
-        return std::nullopt;
-    return std::string("binary data of an unknown kind");
+    return QXFileRecognition::unreadableDescription(data);
 }
 
 std::optional<std::string> QXDocument::typeForExtension(const std::string& extension) {
@@ -360,9 +339,11 @@ std::shared_ptr<QXDocumentNode> QXDocument::buildNode(const platform::Data& data
     if (type == QXPlexmoraStyleType)
         return styleMapNode(data, error);
     if (type == QXUnknownBinaryType) {
-        platform::setError(error, errorWithFailureReason("The file is " + unreadableBinaryDescription(data).value_or(
-                                                             "binary data of an unknown kind") +
-                                                         ", which Plexmora cannot open."));
+        const auto refusal = QXFileRecognition::ofData(data).refusal;
+        platform::setError(error, errorWithFailureReason(
+                                      refusal.empty() ? "The file is binary data of an unknown kind, which Plexmora "
+                                                        "cannot open."
+                                                      : refusal));
         return nullptr;
     }
     // A Word or PowerPoint file of the older binary formats, chosen through the import of their current ones.

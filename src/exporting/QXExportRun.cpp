@@ -31,6 +31,17 @@ bool fail(QXExportRun::Result& result, const std::string& reason) {
     return false;
 }
 
+// A destination that could not be written: with the system's reason where the write gave one.
+void failWriting(QXExportRun::Result& result) {
+    std::string reason = platform::localizedString("Destination file cannot be written.");
+    if (result.error.domain == "NSPOSIXErrorDomain" && !result.error.failureReason.empty()) {
+        if (reason.ends_with('.'))
+            reason.pop_back();
+        reason += ": " + result.error.failureReason + ".";
+    }
+    fail(result, reason);
+}
+
 // Moves what `from` holds into `to`: files (and links) replace what stands there by rename, which replaces a
 // link instead of writing through it; folders merge into real folders of the same name.
 bool moveInto(const fs::path& from, const fs::path& to, QXExportRun::Result& result) {
@@ -339,7 +350,7 @@ QXExportRun::Result QXExportRun::perform(QXDocumentNode& document, const Request
             result.succeeded = QXRTFExport::writeToPath(text, exportOptionInt(options, RTFExportOutputFormatKey),
                                                         request.path, &result.error);
             if (!result.succeeded)
-                fail(result, platform::localizedString("Destination file cannot be written."));
+                failWriting(result);
             break;
         }
         case QXExportTypes::Picture: {
@@ -356,7 +367,7 @@ QXExportRun::Result QXExportRun::perform(QXDocumentNode& document, const Request
                     pictureExportOption_RootBranch(options), request.path, &result.error);
                 // A picture refused for its size says why; other failures are the destination's.
                 if (!result.succeeded && result.error.code != QXMapPreview::PictureTooLargeError)
-                    fail(result, platform::localizedString("Destination file cannot be written."));
+                    failWriting(result);
                 break;
             }
             std::string warning;
@@ -370,7 +381,7 @@ QXExportRun::Result QXExportRun::perform(QXDocumentNode& document, const Request
                 result.warnings.push_back(warning);
             result.succeeded = data && data->writeToFile(request.path, true, &result.error);
             if (!result.succeeded)
-                fail(result, platform::localizedString("Destination file cannot be written."));
+                failWriting(result);
             break;
         }
         case QXExportTypes::HTML:

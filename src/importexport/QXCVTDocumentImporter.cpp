@@ -75,10 +75,7 @@ int64_t QXCVTDocumentImporter::convert(QXCvtContext* context) {
     host.setJobFunctions(&QXCvtRun, [this](QXCvtContext* job) {
         if (const char* text = QXCvtGetPropertyStr(job, qxcvt::Error, nullptr))
             m_jobMessage = text;
-        const int64_t count = QXCvtGetPropertyCount(job, qxcvt::Warnings);
-        for (int64_t i = 0; i < count; ++i)
-            if (const char* warning = QXCvtGetPropertyStrWithIndex(job, qxcvt::Warnings, i, nullptr))
-                m_jobWarnings.emplace_back(warning);
+        m_jobWarnings = QXConversionHost::jobWarnings(job);
         return QXCvtContextRelease(job);
     });
     return host.convert(context);

@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/OpenPanel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -348,7 +349,7 @@ void QXConversionHost::setResourceProperties(QXCvtContext* context) {
     const std::string folder = resourcesFolder();
     QXCvtSetPropertyStr(context, qxcvt::ResourcesFilePath, folder.c_str());
     std::error_code error;
-    const std::string english = folder + "/Localizable.strings";
+    const std::string english = warningTextsPath(folder);
     if (std::filesystem::is_regular_file(english, error))
         QXCvtSetPropertyStr(context, qxcvt::LocalizableStringsFilePath, english.c_str());
     std::string language = platform::Locale::current().identifier();
@@ -366,6 +367,17 @@ std::optional<std::string> QXConversionHost::makeWorkFolder(const std::string& p
     if (error || !mkdtemp(pattern.data()))
         return std::nullopt;
     return pattern;
+}
+
+std::vector<std::string> QXConversionHost::jobWarnings(QXCvtContext* context) {
+    std::vector<std::string> warnings;
+    const int64_t count = QXCvtGetPropertyCount(context, qxcvt::Warnings);
+    for (int64_t i = 0; i < count; ++i) {
+        const char* warning = QXCvtGetPropertyStrWithIndex(context, qxcvt::Warnings, i, nullptr);
+        if (warning && *warning && std::find(warnings.begin(), warnings.end(), warning) == warnings.end())
+            warnings.emplace_back(warning);
+    }
+    return warnings;
 }
 
 std::string QXConversionHost::readableJobError(const std::string& jobError) {

@@ -3,11 +3,13 @@
 #include "platform/foundation/Data.h"
 #include "platform/text/MutableAttributedString.h"
 #include "platform/xml/XMLDocument.h"
+#include "utilities/QXFileRecognition.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct QXCvtContext;
 class QXDocumentNode;
@@ -63,15 +65,20 @@ public:
     // The converter's resources folder and its localisation tables, set on a new job.
     static std::string resourcesFolder();
     static void setResourceProperties(QXCvtContext* context);
+    // The job warnings in the words the programs show them, in a folder of converter resources.
+    static std::string warningTextsPath(const std::string& resourcesFolder) {
+        return resourcesFolder + "/Warnings.strings";
+    }
     // Asks for one folder (which may be made) with the prompt, localised; none when cancelled.
     static std::optional<std::string> chooseFolder(const std::string& prompt);
     // The job's error ("QXCvt_Error") in words for the user: a package the zip reader refused is named damaged or
     // cut short, and an exception's text loses its "EXCEPTION: " and the exception's name.
     static std::string readableJobError(const std::string& jobError);
+    // The job's warnings a user is told of, in the order given and each once: a warning that the converter's
+    // strings translate to nothing notes what loses nothing and is left out.
+    static std::vector<std::string> jobWarnings(QXCvtContext* context);
     // Why a zip package that cannot be read is refused.
-    static std::string damagedPackageReason() {
-        return "it is not a complete zip package: the file is damaged or was cut short";
-    }
+    static std::string damagedPackageReason() { return QXFileRecognition::damagedPackageReason(); }
     // A new private folder in the temporary folder; none when it cannot be made.
     static std::optional<std::string> makeWorkFolder(const std::string& prefix);
 

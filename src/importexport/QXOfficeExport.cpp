@@ -163,9 +163,10 @@ void saveThroughConverter(QXDocumentNode& node, const std::string& path, const s
     if (!reason) {
         platform::Data written;
         platform::Error error;
-        if (!platform::Data::readFile(output, written, false, &error) || written.empty() ||
-            !written.writeToFile(path, true, &error))
-            reason = "Failed to write " + path;
+        if (!platform::Data::readFile(output, written, false, &error) || written.empty())
+            reason = conversionFailure;
+        else if (!written.writeToFile(path, true, &error))
+            reason = error.failureReason.empty() ? "Failed to write " + path : error.failureReason;
     }
     if (reason)
         throw platform::Exception(exceptionName, *reason);
@@ -334,9 +335,9 @@ void QXOfficeExport::saveAsPPTXFile(QXDocumentNode& node, const std::string& pat
                          });
 }
 
-void QXOfficeExport::saveAsZVDXFile(QXDocumentNode& node, const std::string& path) {
+void QXOfficeExport::saveAsZVDXFile(QXDocumentNode& node, const std::string& path, std::vector<std::string>* missing) {
     saveThroughConverter(
-        node, path, {}, "QXExportException", "Failed to write the cross-platform document", nullptr,
+        node, path, {}, "QXExportException", "Failed to write the cross-platform document", missing,
         [&](const std::string& zvd, const std::string& output) { return exportZVDToZVDX(node, zvd, output); });
 }
 

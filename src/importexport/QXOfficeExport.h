@@ -26,7 +26,8 @@ public:
                                const Options& options, std::vector<std::string>* missing = nullptr);
     static void saveAsPPTXFile(QXDocumentNode& node, const std::string& path, const std::string& resourcesPath,
                                const Options& options, std::vector<std::string>* missing = nullptr);
-    static void saveAsZVDXFile(QXDocumentNode& node, const std::string& path);
+    static void saveAsZVDXFile(QXDocumentNode& node, const std::string& path,
+                               std::vector<std::string>* missing = nullptr);
 
     // One conversion job from a native file; true exactly when the job ends with 0.
     static bool exportZVDToDOCX(QXDocumentNode& node, const std::string& zvd, const std::string& path,

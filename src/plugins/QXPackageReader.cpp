@@ -58,6 +58,11 @@ std::optional<platform::XMLElement> QXPackageReader::rootElementByName(const std
     if (!data)
         return std::nullopt;
     auto document = platform::XMLDocument::withData(*data, platform::XMLDocumentTidyXML);
+    // A part that declares or uses entities is not read, as the application does not read it.
+    if (document && document.usesEntities()) {
+        platform::logf("The part '%s' uses XML entities, which are not read.", name.c_str());
+        return std::nullopt;
+    }
     return document ? document.rootElement() : platform::XMLElement();
 }
 

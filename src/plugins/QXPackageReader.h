@@ -26,7 +26,8 @@ public:
     std::optional<platform::Data> dataByName(const std::string& name) const;
     // The first file entry whose name, without "/" at either end, equals the path case-insensitively.
     std::optional<platform::Data> dataByPath(const std::string& path) const;
-    // The root of the entry found by name, parsed leniently (null when even that fails); none without the entry.
+    // The root of the entry found by name, parsed leniently (null when even that fails); none without the entry
+    // and for a part that declares or uses entities.
     std::optional<platform::XMLElement> rootElementByName(const std::string& name) const;
     bool hasEntryNamed(const std::string& name) const { return itemByName(name) != nullptr; }
 

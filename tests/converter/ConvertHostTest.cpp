@@ -89,12 +89,21 @@ TEST_F(ConvertHostTest, InputsMustBeTheFormatTheirNameClaims) {
          "'" + folder.file("notes.docx") + "' is not a Word document (it is no zip package)"},
         {folder.file("empty.pptx"), "PPTX",
          "'" + folder.file("empty.pptx") + "' is not a PowerPoint presentation (it is no zip package)"},
-        // Formats and paths this check does not know are left to the converter.
-        {native, "OPML", ""},
-        {folder.file("missing.zvdx"), "ZVDX", ""},
+        // Formats that no packager reads.
+        {native, "OPML",
+         "cannot open '" + native + "': the converter reads Plexmora documents (.zvd, .zvdx), Word (.docx) and "
+         "PowerPoint (.pptx) files, not OPML"},
+        // What the application refuses unread is refused in its words, whatever the format named.
+        {folder.file("missing.zvdx"), "ZVDX", "cannot open '" + folder.file("missing.zvdx") + "': MISSING"},
+        {folder.file("picture.docx"), "DOCX",
+         "cannot open '" + folder.file("picture.docx") + "': The file is a PNG picture, which Plexmora cannot open."},
+        {folder.file("picture.docx"), "PDF",
+         "cannot open '" + folder.file("picture.docx") + "': The file is a PNG picture, which Plexmora cannot open."},
     };
+    std::ofstream(folder.file("picture.docx")) << "\x89PNG\r\n\x1A\n\1\2\3";
     for (const auto& test : cases)
-        EXPECT_EQ(ConvertHost::contentMismatch(test.path, test.format), test.message) << test.path << " " << test.format;
+        EXPECT_EQ(ConvertHost::checkInput(test.path, test.format).refusal, test.message)
+            << test.path << " " << test.format;
 }
 
 TEST_F(ConvertHostTest, AttachedFilesGoToTheFolderGivenForThem) {

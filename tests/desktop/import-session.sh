@@ -31,12 +31,7 @@ import_word() {
     xdotool key Right
     down_to "Word Document..."
     xdotool key Return
-    chooser=$(window_named "^Open\$") || fail "Word Document... opened no file chooser"
-    focus "$chooser"
-    xdotool key ctrl+l
-    /usr/bin/python3 "$here/atspi-press.py" typing plexmora Open >/dev/null || fail "Ctrl+L showed no location field"
-    xdotool type --delay 20 "$1"
-    xdotool key Return
+    choose_file "$1" "Word Document..."
 }
 # The processes of the kept LibreOffice: those whose command line names a session folder in $TMPDIR.
 kept_libreoffice() {

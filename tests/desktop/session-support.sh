@@ -45,6 +45,19 @@ is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 # atspi-centre.py [--within WITHIN] NAME...
 centre_of() { /usr/bin/python3 "$(dirname "$0")/atspi-centre.py" "$@"; }
 
+# Types the path into the file chooser titled "Open" that the last command opened: its location field (Ctrl+L), then
+# Return. choose_file PATH WHAT (what opened the chooser, for the failure).
+choose_file() {
+    chooser=$(window_named "^Open\$") || fail "$2 opened no file chooser"
+    focus "$chooser"
+    xdotool key ctrl+l
+    /usr/bin/python3 "$(dirname "$0")/atspi-press.py" typing plexmora Open >/dev/null || fail "Ctrl+L showed no location field"
+    # The field may hold what was typed into the last chooser.
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+}
+
 # Waits up to 15 s for a visible window whose title holds the text; prints its id.
 window_named() {
     i=0

@@ -100,7 +100,7 @@ TEST(Programs, MetadataPrintsJSON) {
         int status;
     };
     for (const Case& c :
-         {Case{"", 2}, Case{"a.zvd b.zvd", 2}, Case{shellQuoted(folder.file("notes.txt")), 2},
+         {Case{"", 2}, Case{"a.zvd b.zvd", 2}, Case{shellQuoted(folder.file("notes.txt")), 1},
           Case{shellQuoted(folder.file("bomb.zvd")), 1}, Case{shellQuoted(folder.file("missing.zvdx")), 1}}) {
         SCOPED_TRACE(c.arguments);
         std::string command = PLEXMORA_METADATA_PROGRAM;
@@ -117,7 +117,8 @@ TEST(Programs, ThumbnailerThroughItsExecLine) {
     const std::string withPicture = folder.file("it's $(touch x) `y`.zvd"), without = folder.file("plain.zvd");
     auto bitmap = platform::BitmapImageRep::make(400, 300);
     bitmap->setColorAtPixel(0, 0, platform::Color::rgb(1, 0, 0));
-    writeFile(withPicture, package({{"preview.png", Image::encode(*bitmap, Image::FileType::PNG).string()}}));
+    writeFile(withPicture, package({{"contents.xml", "<document/>"},
+                                    {"preview.png", Image::encode(*bitmap, Image::FileType::PNG).string()}}));
     writeFile(without, package({{"contents.xml", "<document/>"}}));
 
     for (int size : {128, 256}) {

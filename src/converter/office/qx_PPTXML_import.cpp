@@ -446,7 +446,10 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
     for (size_t i = 0; i < shapes->count(); ++i) {
         auto* candidate = static_cast<XMLElement*>(shapes->objectAtIndex(i));
         if (!_isHandled(candidate) && str(candidate->name()) == "p:graphicFrame") {
-            _tableNote(candidate, branch);
+            if (nodes(candidate, "a:graphic/a:graphicData/a:tbl")->count())
+                _tableNote(candidate, branch);
+            else
+                _ignoredFrame(candidate, position);
             continue;
         }
         if (_isHandled(candidate) || str(candidate->name()) != "p:sp" ||
@@ -460,6 +463,19 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
     }
 
     _comment(slide, branch);
+}
+
+void qx_PPTXML_import::_ignoredFrame(XMLElement* frame, size_t position) {
+    // A chart, a diagram or an embedded object has no place in a map: it is named, with its slide, as left out.
+    const std::string uri = pptAttribute(frame, "a:graphic/a:graphicData/@uri");
+    const std::string name = pptAttribute(frame, "p:nvGraphicFramePr/p:cNvPr/@name");
+    const int slide = static_cast<int>(position) + 1;
+    if (uri.find("/chart") != std::string::npos)
+        _converter->addWarning("p: ignored chart '%s' on slide %d", name.c_str(), slide);
+    else if (uri.find("/diagram") != std::string::npos)
+        _converter->addWarning("p: ignored diagram '%s' on slide %d", name.c_str(), slide);
+    else
+        _converter->addWarning("p: ignored object '%s' on slide %d", name.c_str(), slide);
 }
 
 void qx_PPTXML_import::_tableNote(XMLElement* frame, qx_branch branch) {

@@ -58,6 +58,8 @@ private:
     CLString* _relationshipTarget(XMLDocument* slide, const std::string& rId, bool* external = nullptr);
     void _mediaAttachment(XMLDocument* slide, XMLElement* picture, qx_branch branch);
     void _tableNote(XMLElement* frame, qx_branch branch);
+    // Warns of a graphic frame that holds no table.
+    void _ignoredFrame(XMLElement* frame, size_t position);
     // Adds the HTML as a text note of the branch.
     void _addHTMLNote(CLData* html, qx_branch branch);
     void _comment(const Slide& slide, qx_branch branch);
