@@ -44,6 +44,9 @@ std::optional<std::string> QXFileRecognition::unreadableDescription(const platfo
     for (const auto& [signature, kind] : kinds)
         if (bytes.starts_with(signature))
             return std::string(kind);
+    // Markup is XML text, however damaged: the XML reader names what is wrong with it.
+    if (const size_t start = bytes.find_first_not_of(" \t\r\n"); start != std::string_view::npos && bytes[start] == '<')
+        return std::nullopt;
     const std::string_view head = bytes.substr(0, 1024);
     const bool binary = std::any_of(head.begin(), head.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);

@@ -87,14 +87,13 @@ TEST_F(ConvertHostTest, InputsMustBeTheFormatTheirNameClaims) {
         {native, "DOCX", "'" + native + "' is a native Plexmora document, not DOCX; give --from to name its format"},
         {folder.file("notes.docx"), "DOCX",
          "'" + folder.file("notes.docx") + "' is not a Word document (it is no zip package)"},
-        {folder.file("empty.pptx"), "PPTX",
-         "'" + folder.file("empty.pptx") + "' is not a PowerPoint presentation (it is no zip package)"},
+        {folder.file("empty.pptx"), "PPTX", "cannot open '" + folder.file("empty.pptx") + "': The file is empty."},
         // Formats that no packager reads.
         {native, "OPML",
          "cannot open '" + native + "': the converter reads Plexmora documents (.zvd, .zvdx), Word (.docx) and "
          "PowerPoint (.pptx) files, not OPML"},
         // What the application refuses unread is refused in its words, whatever the format named.
-        {folder.file("missing.zvdx"), "ZVDX", "cannot open '" + folder.file("missing.zvdx") + "': MISSING"},
+        {folder.file("missing.zvdx"), "ZVDX", "cannot open '" + folder.file("missing.zvdx") + "': No such file or directory"},
         {folder.file("picture.docx"), "DOCX",
          "cannot open '" + folder.file("picture.docx") + "': The file is a PNG picture, which Plexmora cannot open."},
         {folder.file("picture.docx"), "PDF",

@@ -1,6 +1,6 @@
 #include "utilities/QXFileRecognition.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@ TEST(QXFileRecognition, TellsEveryKindApartAndNamesWhatNoReaderTakes) {
         {"one byte", "x", QXFileKind::Text, ""},
         {"XML", "<?xml version=\"1.0\"?><map/>", QXFileKind::Text, ""},
         {"UTF-16 XML", std::string("<\0m\0a\0p\0/\0>\0", 12), QXFileKind::Text, ""},
+        {"XML with a control character", "\n<map>\x01</map>", QXFileKind::Text, ""},
         {"native package", std::string(welcome.view()), QXFileKind::NativePackage, ""},
         {"native package cut before its main entry", cutBefore, QXFileKind::OtherZip,
          QXFileRecognition::damagedPackageReason()},
