@@ -34,7 +34,10 @@ export_map() { # export_map MAP OUTPUT [OPTION...]
     map=$1
     out=$2
     shift 2
-    "$convert" --quiet --resources "$root/resources/converter" "$@" "$map" "$out" || fail "export of $out"
+    # 3: converted with losses, each named in a warning.
+    "$convert" --quiet --resources "$root/resources/converter" "$@" "$map" "$out"
+    status=$?
+    [ $status -eq 0 ] || [ $status -eq 3 ] || fail "export of $out"
 }
 
 # The fixture map is stored as a folder; the outline reader wants the packed file.
