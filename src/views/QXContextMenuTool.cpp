@@ -34,6 +34,20 @@ Menu* iconsSubmenu(Menu& menu) {
     return inner ? inner->submenu().get() : nullptr;
 }
 
+// The view clicked: the context's own, or the outline under the click, which shows the context's branches as rows
+// without drawing its cells.
+platform::View* clickedView(QXLayoutContext& context, const platform::Event& event) {
+    if (auto* view = dynamic_cast<platform::View*>(context.view()))
+        return view;
+    platform::Window* window = event.window();
+    platform::View* hit = window && window->contentView() ? window->contentView()->hitTest(event.locationInWindow())
+                                                          : nullptr;
+    for (; hit; hit = hit->superview())
+        if (auto* outline = dynamic_cast<QXOutlineMapView*>(hit); outline && outline->layoutContext() == &context)
+            return outline;
+    return nullptr;
+}
+
 } // namespace
 
 QXContextMenuTool::QXContextMenuTool() : QXTool("QXContextMenuTool") {
@@ -53,17 +67,18 @@ QXContextMenuTool::~QXContextMenuTool() = default;
 void QXContextMenuTool::discardTool() {
     auto keep = shared_from_this();
     m_menu.reset();
+    m_view = nullptr;
     QXTool::discardTool();
 }
 
 std::shared_ptr<Menu> QXContextMenuTool::menuNamed(const std::string& name) {
-    auto* view = context() ? dynamic_cast<QXMindMapView*>(context()->view()) : nullptr;
+    auto* view = dynamic_cast<QXMindMapView*>(m_view);
     QXMapViewHost* host = view ? view->host() : nullptr;
     return host ? host->contextMenuNamed(name) : QXMapViewHost::defaultContextMenuNamed(name);
 }
 
 std::shared_ptr<Menu> QXContextMenuTool::branchMenu(QXBranchNode* branch) {
-    const bool outline = context() && dynamic_cast<QXOutlineMapView*>(context()->view());
+    const bool outline = dynamic_cast<QXOutlineMapView*>(m_view) != nullptr;
     if (branch->level() < 1)
         return menuNamed("rootMenu");
     auto menu = menuNamed(outline ? "outlineContextMenu" : "branchMenu");
@@ -113,22 +128,21 @@ std::shared_ptr<Menu> QXContextMenuTool::makeSpellingMenu(const std::shared_ptr<
 
 std::shared_ptr<Menu> QXContextMenuTool::menuForEvent(const platform::Event& event) {
     QXLayoutContext* ctx = context();
-    auto* view = ctx ? dynamic_cast<platform::View*>(ctx->view()) : nullptr;
+    m_view = ctx ? clickedView(*ctx, event) : nullptr;
+    platform::View* view = m_view;
     if (!ctx || !view || !ctx->documentNode() || ctx->documentNode()->isStyleTemplate())
         return nullptr;
     m_clickPoint = view->convertPointFromView(event.locationInWindow(), nullptr);
     std::shared_ptr<QXNode> node;
-    if (QXNode* hit = ctx->nodeAtPoint(m_clickPoint))
+    auto* outline = dynamic_cast<QXOutlineMapView*>(view);
+    // An outline's rows are not its context's cells.
+    if (QXNode* hit = outline ? nullptr : ctx->nodeAtPoint(m_clickPoint))
         node = hit->shared_from_this();
-    if (!node)
-        if (auto* outline = dynamic_cast<QXOutlineMapView*>(view)) {
-            const int64_t row = outline->rowAtPoint(m_clickPoint);
-            if (row >= 0) {
-                outline->selectRowIndexes({row}, false);
-                if (QXBranchNode* branch = outline->branchAtRow(row))
-                    node = branch->shared_from_this();
-            }
-        }
+    if (const int64_t row = outline ? outline->rowAtPoint(m_clickPoint) : -1; row >= 0) {
+        outline->selectRowIndexes({row}, false);
+        if (QXBranchNode* branch = outline->branchAtRow(row))
+            node = branch->shared_from_this();
+    }
     std::shared_ptr<Menu> menu;
     if (node && (node->isPicture() || node->isComment()) && node->parentNode() && node->parentNode()->isBranch())
         node = node->parentNode()->shared_from_this(); // a branch's picture or comment stands for its branch
@@ -140,7 +154,7 @@ std::shared_ptr<Menu> QXContextMenuTool::menuForEvent(const platform::Event& eve
         menu = menuNamed("attachmentMenu");
     } else if (node && node->isBranch()) {
         menu = branchMenu(static_cast<QXBranchNode*>(node.get()));
-        if (!dynamic_cast<QXOutlineMapView*>(view))
+        if (!outline)
             menu = makeSpellingMenu(menu, ctx->textCellAtPoint(m_clickPoint));
     } else {
         node = ctx->documentNode()->shared_from_this();
@@ -154,8 +168,7 @@ std::shared_ptr<Menu> QXContextMenuTool::menuForEvent(const platform::Event& eve
 void QXContextMenuTool::startWithEvent(const platform::Event& event) {
     auto keep = shared_from_this();
     m_menu = menuForEvent(event);
-    auto* view = context() ? dynamic_cast<platform::View*>(context()->view()) : nullptr;
-    platform::Window* window = event.window() ? event.window() : view ? view->window() : nullptr;
+    platform::Window* window = event.window() ? event.window() : m_view ? m_view->window() : nullptr;
     if (!m_menu || !window) {
         discardTool();
         return;

@@ -8,6 +8,7 @@
 namespace platform {
 class Menu;
 class MenuItem;
+class View;
 } // namespace platform
 
 class QXBranchNode;
@@ -41,5 +42,7 @@ private:
     std::shared_ptr<platform::Menu> branchMenu(QXBranchNode* branch);
 
     std::shared_ptr<platform::Menu> m_menu;
+    // The view clicked, while the menu is chosen and shown.
+    platform::View* m_view = nullptr;
     platform::Point m_clickPoint;
 };

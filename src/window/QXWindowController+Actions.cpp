@@ -1,5 +1,6 @@
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXLayoutContextOwner.h"
 #include "document/QXDocument.h"
 #include "media/QXMCMediaController.h"
 #include "model/QXBranchNode.h"
@@ -85,8 +86,10 @@ void QXWindowController::registerActions() {
     });
     // Select All reaches the layout's view also while a control of the window (a zoom button) has the keyboard.
     on("selectAll:", [this](auto* sender) {
-        if (auto view = documentView(); view && view->respondsToAction("selectAll:"))
-            platform::Application::shared().sendAction("selectAll:", view.get(), sender);
+        auto* context = layoutContext();
+        if (auto* view = context ? dynamic_cast<platform::View*>(context->view()) : nullptr;
+            view && view->respondsToAction("selectAll:"))
+            platform::Application::shared().sendAction("selectAll:", view, sender);
     });
     on("toggleFormatBar:", [this](auto*) { toggleFormatBar(); });
     on("toggleFilter:", [this](auto*) { toggleFilter(); });

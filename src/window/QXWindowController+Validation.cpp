@@ -1,4 +1,5 @@
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXLayoutContextOwner.h"
 #include "document/QXDocument.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentIconsStorage.h"
@@ -226,7 +227,7 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
         return L == QXLayoutOutline || L == QXLayoutTimeline || implemented;
     }
     if (action == "selectAll:") {
-        auto view = documentView();
+        auto* view = context ? dynamic_cast<platform::View*>(context->view()) : nullptr;
         return view && view->respondsToAction(action) && view->validateMenuItem(item);
     }
     if (action == "fitToScreen:")

@@ -548,7 +548,10 @@ void Window::dispatchMouse(const Event& event) {
         if (!hit)
             return;
         m_mouseDownView = hit->weak_from_this();
-        if (event.type() == EventType::LeftMouseDown && hit->acceptsFirstResponder() && hit != m_firstResponder)
+        // A button takes no text: a click leaves the keyboard where it is (Tab still reaches the button), but ends
+        // text being edited, so that the typed value is taken before the button acts.
+        if (event.type() == EventType::LeftMouseDown && hit->acceptsFirstResponder() && hit != m_firstResponder &&
+            (!dynamic_cast<Button*>(hit) || dynamic_cast<TextView*>(m_firstResponder)))
             makeFirstResponder(hit);
         if (event.type() == EventType::LeftMouseDown)
             hit->mouseDown(event);

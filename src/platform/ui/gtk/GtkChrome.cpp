@@ -124,10 +124,6 @@ GtkChrome::GtkChrome(Window& window, GtkWindow* gtkWindow, GtkBox* box, GtkWidge
                      this);
     g_action_map_add_action(G_ACTION_MAP(m_actions), G_ACTION(customize));
     g_object_unref(customize);
-    GSimpleAction* overflow = g_simple_action_new("overflow", G_VARIANT_TYPE_STRING);
-    g_signal_connect(overflow, "activate", G_CALLBACK(&GtkChrome::overflowActivated), this);
-    g_action_map_add_action(G_ACTION_MAP(m_actions), G_ACTION(overflow));
-    g_object_unref(overflow);
 }
 
 GtkChrome::~GtkChrome() {
@@ -155,6 +151,7 @@ void GtkChrome::clear() {
     }
     m_menuEntries.clear();
     m_mainMenuEntries = 0;
+    removeOverflowEntries();
     for (auto& entry : m_toolEntries) {
         g_signal_handlers_disconnect_by_data(entry.button, this);
         for (GtkWidget* segment : entry.segments)
@@ -494,6 +491,12 @@ void GtkChrome::sync() {
                 gtk_button_set_label(GTK_BUTTON(entry.button), entry.label.c_str());
         }
     }
+    for (const auto& entry : m_overflowEntries) {
+        auto item = entry.item.lock();
+        auto* segmented = item ? dynamic_cast<SegmentedControl*>(item->view().get()) : nullptr;
+        const bool enabled = item && item->isEnabled() && (!segmented || segmented->isEnabledForSegment(entry.segment));
+        g_simple_action_set_enabled(entry.action, enabled);
+    }
     if (m_titlesChanged) {
         m_titlesChanged = false;
         // Titles that validation changed ("Show Print View") or items that came or went (the Gantt menu): the
@@ -726,6 +729,7 @@ void GtkChrome::fillOverflow(GtkMenuButton* button, gpointer data) {
         g_action_map_remove_action(G_ACTION_MAP(self->m_actions), g_action_get_name(G_ACTION(entry.action)));
     }
     self->m_menuEntries.resize(std::min(self->m_overflowEntriesFrom, self->m_menuEntries.size()));
+    self->removeOverflowEntries();
     GMenu* model = g_menu_new();
     for (GtkWidget* child : startGroupItems(gtk_widget_get_parent(GTK_WIDGET(button)))) {
         if (gtk_widget_get_child_visible(child))
@@ -734,13 +738,11 @@ void GtkChrome::fillOverflow(GtkMenuButton* button, gpointer data) {
             auto item = entry.button == child ? entry.item.lock() : nullptr;
             if (!item)
                 continue;
-            const std::string& identifier = item->itemIdentifier();
             if (auto* segmented = dynamic_cast<SegmentedControl*>(item->view().get())) {
                 GMenu* section = g_menu_new();
-                for (int64_t i = 0; i < segmented->segmentCount(); ++i) {
-                    GMenuItem* line = g_menu_item_new(segmented->labelForSegment(i).c_str(), nullptr);
-                    g_menu_item_set_action_and_target(line, "win.overflow", "s",
-                                                      (identifier + "_" + std::to_string(i)).c_str());
+                for (size_t i = 0; i < entry.segments.size(); ++i) {
+                    GMenuItem* line = self->addOverflowEntry(item, entry.segments[i],
+                                                             segmented->labelForSegment(int64_t(i)), int64_t(i));
                     g_menu_append_item(section, line);
                     g_object_unref(line);
                 }
@@ -751,8 +753,7 @@ void GtkChrome::fillOverflow(GtkMenuButton* button, gpointer data) {
                 g_menu_append_submenu(model, item->label().c_str(), G_MENU_MODEL(sub));
                 g_object_unref(sub);
             } else {
-                GMenuItem* line = g_menu_item_new(item->label().c_str(), nullptr);
-                g_menu_item_set_action_and_target(line, "win.overflow", "s", identifier.c_str());
+                GMenuItem* line = self->addOverflowEntry(item, entry.button, item->label());
                 g_menu_append_item(model, line);
                 g_object_unref(line);
             }
@@ -763,11 +764,34 @@ void GtkChrome::fillOverflow(GtkMenuButton* button, gpointer data) {
     self->sync();
 }
 
-void GtkChrome::overflowActivated(GSimpleAction*, GVariant* parameter, gpointer data) {
+GMenuItem* GtkChrome::addOverflowEntry(const std::shared_ptr<ToolbarItem>& item, GtkWidget* button,
+                                       const std::string& label, int64_t segment) {
+    const std::string name = "overflow" + std::to_string(m_overflowEntries.size());
+    GSimpleAction* action = g_simple_action_new(name.c_str(), nullptr);
+    g_signal_connect(action, "activate", G_CALLBACK(&GtkChrome::overflowActivated), this);
+    g_action_map_add_action(G_ACTION_MAP(m_actions), G_ACTION(action));
+    g_object_unref(action);
+    m_overflowEntries.push_back({item, button, segment, action});
+    return g_menu_item_new(label.c_str(), ("win." + name).c_str());
+}
+
+void GtkChrome::removeOverflowEntries() {
+    for (const auto& entry : m_overflowEntries) {
+        g_signal_handlers_disconnect_by_data(entry.action, this);
+        g_action_map_remove_action(G_ACTION_MAP(m_actions), g_action_get_name(G_ACTION(entry.action)));
+    }
+    m_overflowEntries.clear();
+}
+
+void GtkChrome::overflowActivated(GSimpleAction* action, GVariant*, gpointer data) {
     auto* self = static_cast<GtkChrome*>(data);
-    // As a click on the hidden button would.
-    if (GtkWidget* button = self->toolButton(g_variant_get_string(parameter, nullptr)); button && GTK_IS_BUTTON(button))
-        g_signal_emit_by_name(button, "clicked");
+    for (const auto& entry : self->m_overflowEntries) {
+        // As a click on the hidden button would.
+        if (entry.action == action && GTK_IS_BUTTON(entry.button)) {
+            g_signal_emit_by_name(entry.button, "clicked");
+            return;
+        }
+    }
 }
 
 gboolean GtkChrome::queryToolTip(GtkWidget* widget, int, int, gboolean keyboard, GtkTooltip* tip, gpointer data) {

@@ -88,6 +88,11 @@ private:
     // Closes any menu of the menu bar that is open.
     void closeMenuBarMenus();
     static void overflowActivated(GSimpleAction* action, GVariant* parameter, gpointer data);
+    // An overflow menu's entry for the hidden button (a segment's toggle button) of a toolbar item: its own action,
+    // enabled as the item (the segment) validates.
+    GMenuItem* addOverflowEntry(const std::shared_ptr<ToolbarItem>& item, GtkWidget* button, const std::string& label,
+                                int64_t segment = -1);
+    void removeOverflowEntries();
     GtkWidget* makeToolWidget(const std::shared_ptr<ToolbarItem>& item, ToolEntry& entry);
 
     // While the toolbar's customization sheet runs, its items are dragged within the bar, out of it (which
@@ -126,6 +131,14 @@ private:
     };
     std::vector<BarMenu> m_barMenus;
     std::vector<ToolEntry> m_toolEntries;
+    struct OverflowEntry {
+        std::weak_ptr<ToolbarItem> item;
+        GtkWidget* button;
+        int64_t segment;
+        GSimpleAction* action;
+    };
+    // The entries of the overflow menu last shown.
+    std::vector<OverflowEntry> m_overflowEntries;
     // Each header-bar widget of a toolbar item with the item's index, in the items' order.
     std::vector<std::pair<GtkWidget*, size_t>> m_itemWidgets;
     // The item pressed while customizing, and where (surface coordinates), until a drag starts or the button
