@@ -262,15 +262,12 @@ void QXInspectorManager::reloadViews() {
             break;
         }
     auto view = views[selected];
-    if (auto* inspectorView = dynamic_cast<QXInspectorView*>(view.get())) {
+    if (auto* inspectorView = dynamic_cast<QXInspectorView*>(view.get()))
         inspectorView->tile();
-        if (m_selectedInspectorType == 1 && controller() && controller()->inspectedWindow()) {
-            platform::Rect frame = view->frame();
-            frame.size.height = controller()->inspectedWindow()->contentView()->frame().height() - TabBarHeight;
-            view->setFrame(frame);
-        }
-    }
     auto scroll = std::make_shared<platform::ScrollView>(platform::Rect{0, TabBarHeight, width, height - TabBarHeight});
+    // The media library fills the sidebar below the tabs, whole and from its top: its own lists scroll.
+    if (m_selectedInspectorType == 1)
+        view->setFrame({{0, 0}, scroll->contentSize()});
     view->removeFromSuperview();
     scroll->setDocumentView(view);
     scroll->setHasVerticalScroller(true);

@@ -10,9 +10,12 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleDocument.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/AccessibilityButtonCell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonCell.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarItem.h"
@@ -44,6 +47,17 @@ class PickerCell : public platform::ButtonCell, public platform::AccessibilityBu
 public:
     using ButtonCell::ButtonCell;
     std::shared_ptr<platform::Cell> copy() const override { return std::make_shared<PickerCell>(*this); }
+    // The choice the selection shows (the cell on) is framed in the accent colour.
+    void drawWithFrame(const platform::Rect& frame, platform::View& view) override {
+        ButtonCell::drawWithFrame(frame, view);
+        if (state() != platform::ControlStateValue::On || !image())
+            return;
+        platform::Graphics::StateGuard guard;
+        auto ring = platform::BezierPath::withRoundedRect(frame.insetBy(1.5, 1.5), 3, 3);
+        ring.setLineWidth(3);
+        platform::controlLook::accent().setStroke();
+        ring.stroke();
+    }
     void setAccessibilityName(std::string name) { m_name = std::move(name); }
     platform::AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override {
         if (attribute == platform::AccessibilityTitleAttribute)
