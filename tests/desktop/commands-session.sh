@@ -5,7 +5,8 @@
 # 2. In the outline, a right click on a row selects it and opens the branch's menu; its Delete removes the branch.
 # 3. The outline items land in the toolbar's "More Tools" menu: on a first child Indent and Move Up are insensitive;
 #    Move Down moves the branch.
-# 4. The Format tab with Plan selected (an ellipse by its style, no shape of its own) frames the Ellipse tile.
+# 4. The Format inspector with Plan selected (an ellipse by its style, no shape of its own) frames the Oval tile.
+# 5. The Pictures tab shows the media library's sources from the top and its fields inside the window.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -117,13 +118,24 @@ echo "More Tools: Indent and Move Up insensitive on a first child, Move Down mov
 repainted "$win" xdotool key ctrl+alt+1 || fail "Ctrl+Alt+1 changed nothing"
 /usr/bin/python3 "$here/menu-walk.py" hides plexmora role:tree || fail "Ctrl+Alt+1 did not leave the outline"
 steady "$win" || fail "the map did not settle"
-click_on Plan
-press selected plexmora project.zvd Plan || fail "the click did not select Plan on the map"
+# Plan, chosen in the outline, is selected on the map too.
+press selected plexmora project.zvd Plan || fail "Plan is not selected on the map"
 /usr/bin/python3 "$here/menu-walk.py" choose plexmora "$win" View "Format Inspector" || fail "View > Format Inspector"
-set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora project.zvd Ellipse) ||
+set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora project.zvd Oval) ||
     fail "the Format tab shows no branch shapes"
-"$shot" "$win" --find 3584e4 40 "$1" "$2" "$3" "$4" >/dev/null || fail "the Ellipse tile is not marked"
+"$shot" "$win" --find 3584e4 8 "$1" "$2" "$3" "$4" >/dev/null || fail "the Oval tile is not marked"
 set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora project.zvd Rectangle) || fail "no Rectangle tile"
-"$shot" "$win" --find 3584e4 40 "$1" "$2" "$3" "$4" >/dev/null && fail "the Rectangle tile is marked too"
-echo "the Shapes chooser marks Plan's ellipse"
+"$shot" "$win" --find 3584e4 8 "$1" "$2" "$3" "$4" >/dev/null && fail "the Rectangle tile is marked too"
+echo "the Shapes chooser marks Plan's oval"
+
+# 5. The Pictures tab: the media library whole in the sidebar, its source list from the top.
+click_on Pictures
+eval "$(xdotool getwindowgeometry --shell "$win")"
+for name in "Clip Art" User Keywords: i; do
+    set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora project.zvd "$name") || fail "no $name in the Pictures tab"
+    echo "$name: $*"
+    # Below the header bar and the tabs, inside the window.
+    [ "$2" -ge 100 ] && [ $(($1 + $3)) -le "$WIDTH" ] && [ $(($2 + $4)) -le "$HEIGHT" ] || fail "$name is out of sight"
+done
+echo "the Pictures tab shows its sources and fields whole"
 echo "PASS"
