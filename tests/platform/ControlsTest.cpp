@@ -103,6 +103,41 @@ TEST_F(ControlsTest, RadioButtonsOfOneActionExcludeEachOther) {
     EXPECT_EQ(other->state(), ControlStateValue::On);
 }
 
+// A click on a button leaves the keyboard with the view that has it; with a field being edited the typed value is
+// taken before the button acts; Tab still reaches the button.
+TEST_F(ControlsTest, AClickedButtonLeavesTheKeyboardWhereItIs) {
+    struct Keys : View {
+        using View::View;
+        bool acceptsFirstResponder() const override { return true; }
+    };
+    auto map = add(std::make_shared<Keys>(), {200, 10, 150, 150});
+    auto button = add(Button::buttonWithTitle("Fit", "act:"), {10, 10, 80, 24});
+    auto check = add(Button::checkboxWithTitle("Wrap", "act:"), {10, 40, 80, 20});
+    auto field = add(TextField::textFieldWithString("old"), {10, 70, 150, 22});
+    window->recalculateKeyViewLoop();
+    ASSERT_TRUE(window->makeFirstResponder(map.get()));
+    for (const auto& clicked : {std::static_pointer_cast<Button>(button), check}) {
+        click(*window, centerOf(*clicked));
+        EXPECT_EQ(window->firstResponder(), map.get()) << clicked->title();
+    }
+    EXPECT_EQ(senders.size(), 2u);
+
+    click(*window, centerOf(*field));
+    uitest::type(*window, "typed");
+    std::string seen;
+    window->setActionHandler("act:", [&](UserInterfaceItem*) { seen = field->stringValue(); });
+    click(*window, centerOf(*button));
+    EXPECT_EQ(seen, "typed");
+
+    ASSERT_TRUE(window->makeFirstResponder(map.get()));
+    bool reached = false;
+    for (int i = 0; i < 4 && !reached; ++i) {
+        uitest::key(*window, keycode::Tab, "\t");
+        reached = window->firstResponder() == button.get();
+    }
+    EXPECT_TRUE(reached) << "Tab does not reach the button";
+}
+
 TEST_F(ControlsTest, TextFieldEditsThroughItsFieldEditor) {
     auto field = add(TextField::textFieldWithString("old"), {10, 10, 150, 22});
     auto next = add(TextField::textFieldWithString(""), {10, 50, 150, 22});

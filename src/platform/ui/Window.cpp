@@ -544,22 +544,30 @@ void Window::dispatchMouse(const Event& event) {
     switch (event.type()) {
     case EventType::LeftMouseDown:
     case EventType::RightMouseDown:
-    case EventType::OtherMouseDown:
+    case EventType::OtherMouseDown: {
         if (!hit)
             return;
         m_mouseDownView = hit->weak_from_this();
-        // A button takes no text: a click leaves the keyboard where it is (Tab still reaches the button), but ends
-        // text being edited, so that the typed value is taken before the button acts.
-        if (event.type() == EventType::LeftMouseDown && hit->acceptsFirstResponder() && hit != m_firstResponder &&
-            (!dynamic_cast<Button*>(hit) || dynamic_cast<TextView*>(m_firstResponder)))
+        // A button takes no text: once its click is over (its action went up the button's own chain), the keyboard
+        // goes back to the view that had it, unless text was being edited there, which the click ended.
+        std::weak_ptr<View> keyboard;
+        if (auto* view = dynamic_cast<View*>(m_firstResponder);
+            view && event.type() == EventType::LeftMouseDown && dynamic_cast<Button*>(hit) &&
+            !dynamic_cast<TextView*>(view))
+            keyboard = view->weak_from_this();
+        if (event.type() == EventType::LeftMouseDown && hit->acceptsFirstResponder() && hit != m_firstResponder)
             makeFirstResponder(hit);
-        if (event.type() == EventType::LeftMouseDown)
+        if (event.type() == EventType::LeftMouseDown) {
             hit->mouseDown(event);
-        else if (event.type() == EventType::RightMouseDown)
+            if (auto view = keyboard.lock(); view && m_firstResponder == hit && view->window() == this)
+                makeFirstResponder(view.get());
+        } else if (event.type() == EventType::RightMouseDown) {
             hit->rightMouseDown(event);
-        else
+        } else {
             hit->otherMouseDown(event);
+        }
         return;
+    }
     case EventType::LeftMouseUp:
     case EventType::RightMouseUp:
     case EventType::OtherMouseUp:
