@@ -185,3 +185,84 @@ TEST_F(UndoManagerTest, ReportsUndoingAndRedoing) {
     EXPECT_TRUE(sawRedoing);
     EXPECT_FALSE(undo.isRedoing());
 }
+
+// A consequence computed after a step closed joins that step, on whichever stack it stands.
+TEST_F(UndoManagerTest, ALaterConsequenceJoinsTheStepThatCausedIt) {
+    int derived = 0;
+    auto derive = [&](int to) {
+        const int old = derived;
+        derived = to;
+        return [&derived, old, this] {
+            const int back = derived;
+            derived = old;
+            undo.registerUndo(this, [&derived, back] { derived = back; });
+        };
+    };
+    EXPECT_EQ(undo.lastStep(), 0u);
+    EXPECT_FALSE(undo.registerUndoWithStep(1, this, [] {}));
+    setValue(1);
+    loop.runUntilIdle();
+    const uint64_t step = undo.lastStep();
+    ASSERT_NE(step, 0u);
+    EXPECT_TRUE(undo.registerUndoWithStep(step, this, derive(10)));
+    setValue(2, "Later");
+    loop.runUntilIdle();
+    // Still found below a later step.
+    EXPECT_TRUE(undo.registerUndoWithStep(step, this, derive(11)));
+    undo.undo();
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(derived, 11);
+    undo.undo();
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(derived, 0);
+    // After an undo the last step is the one to redo.
+    const uint64_t redo = undo.lastStep();
+    EXPECT_NE(redo, step);
+    EXPECT_TRUE(undo.registerUndoWithStep(redo, this, derive(5)));
+    undo.redo();
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(derived, 11);
+    // Disabled registration and a step the history no longer holds take nothing.
+    undo.disableUndoRegistration();
+    EXPECT_FALSE(undo.registerUndoWithStep(undo.lastStep(), this, [] {}));
+    undo.enableUndoRegistration();
+    undo.removeAllActions();
+    EXPECT_EQ(undo.lastStep(), 0u);
+    EXPECT_FALSE(undo.registerUndoWithStep(step, this, [] {}));
+}
+
+TEST_F(UndoManagerTest, StepsMergeIntoOneAndTheLastCanBeDiscarded) {
+    int undone = 0;
+    undo.setChangeObserver([&](UndoManager::Change change) { undone += change == UndoManager::Change::Undone; });
+    setValue(1, "First");
+    loop.runUntilIdle();
+    setValue(2, "");
+    undo.endAutomaticGroup();
+    const uint64_t step = undo.lastStep();
+    setValue(3, "Title");
+    loop.runUntilIdle();
+    setValue(4, "Title");
+    // The open group closes and joins too.
+    EXPECT_TRUE(undo.mergeStepsFrom(step));
+    EXPECT_EQ(undo.lastStep(), step);
+    EXPECT_EQ(undo.undoActionName(), "Title");
+    undo.undo();
+    EXPECT_EQ(value, 1);
+    undo.redo();
+    EXPECT_EQ(value, 4);
+    EXPECT_FALSE(undo.mergeStepsFrom(12345));
+
+    // Only the last step is discarded, and nothing of it is left to redo.
+    setValue(5);
+    undo.endAutomaticGroup();
+    const uint64_t added = undo.lastStep();
+    EXPECT_FALSE(undo.discardLastStep(step));
+    undone = 0;
+    EXPECT_TRUE(undo.discardLastStep(added));
+    EXPECT_EQ(value, 4);
+    EXPECT_EQ(undone, 1);
+    EXPECT_FALSE(undo.canRedo());
+    EXPECT_FALSE(undo.discardLastStep(added));
+    undo.undo();
+    EXPECT_EQ(value, 1);
+}

@@ -84,9 +84,27 @@ void UndoManager::closeOutermostGroup(Group group) {
     if (group.steps.empty())
         return;
     bool recorded = !m_undoing && !m_redoing;
-    (m_undoing ? m_redoStack : m_undoStack).push_back(std::move(group));
+    push(m_undoing ? m_redoStack : m_undoStack, std::move(group));
     if (recorded && m_changeObserver)
         m_changeObserver(Change::Done);
+}
+
+void UndoManager::push(std::vector<Group>& stack, Group group) {
+    group.serial = ++m_serials;
+    m_lastStep = group.serial;
+    stack.push_back(std::move(group));
+}
+
+bool UndoManager::registerUndoWithStep(uint64_t step, const void* target, Action action) {
+    if (!isUndoRegistrationEnabled() || step == 0)
+        return false;
+    for (auto* stack : {&m_undoStack, &m_redoStack})
+        for (auto group = stack->rbegin(); group != stack->rend(); ++group)
+            if (group->serial == step) {
+                group->steps.push_back({target, std::move(action)});
+                return true;
+            }
+    return false;
 }
 
 void UndoManager::endAutomaticGroup() {
@@ -101,6 +119,36 @@ void UndoManager::closeAutomaticGroup() {
         endUndoGrouping();
     else // a group opened by hand is still open inside it: try again after the next pass
         m_loop.performAtEndOfPass(this, [this] { closeAutomaticGroup(); });
+}
+
+bool UndoManager::mergeStepsFrom(uint64_t step) {
+    closeAutomaticGroup();
+    if (!m_openGroups.empty() || step == 0)
+        return false;
+    auto first = std::find_if(m_undoStack.begin(), m_undoStack.end(),
+                              [step](const Group& group) { return group.serial == step; });
+    if (first == m_undoStack.end())
+        return false;
+    for (auto later = first + 1; later != m_undoStack.end(); ++later) {
+        if (first->name.empty())
+            first->name = later->name;
+        first->steps.insert(first->steps.end(), std::make_move_iterator(later->steps.begin()),
+                            std::make_move_iterator(later->steps.end()));
+    }
+    m_undoStack.erase(first + 1, m_undoStack.end());
+    m_lastStep = step;
+    return true;
+}
+
+bool UndoManager::discardLastStep(uint64_t step) {
+    closeAutomaticGroup();
+    if (!m_openGroups.empty() || step == 0 || m_undoStack.empty() || m_undoStack.back().serial != step)
+        return false;
+    undo();
+    if (!m_redoStack.empty() && m_redoStack.back().serial == m_lastStep)
+        m_redoStack.pop_back();
+    m_lastStep = 0;
+    return true;
 }
 
 void UndoManager::removeOpenGroupStepsWithTarget(const void* target) {
@@ -120,6 +168,7 @@ void UndoManager::removeAllActions() {
     m_openGroups.clear();
     m_automaticGroupOpen = false;
     m_disableCount = 0;
+    m_lastStep = 0;
     m_loop.cancelPreviousPerformRequests(this);
 }
 
@@ -176,8 +225,9 @@ void UndoManager::replay(std::vector<Group>& from, bool undoing) {
     }
     Group inverse = std::move(m_openGroups.back());
     m_openGroups.pop_back();
+    m_lastStep = 0;
     if (!inverse.steps.empty())
-        (undoing ? m_redoStack : m_undoStack).push_back(std::move(inverse));
+        push(undoing ? m_redoStack : m_undoStack, std::move(inverse));
     m_undoing = m_redoing = false;
     if (m_changeObserver)
         m_changeObserver(undoing ? Change::Undone : Change::Redone);

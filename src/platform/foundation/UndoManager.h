@@ -53,6 +53,21 @@ public:
     void enableUndoRegistration();
     bool isUndoRegistrationEnabled() const { return m_disableCount == 0; }
 
+    // Names the step that the latest change of the history left on a stack: the one recorded or redone (on the
+    // undo stack) or undone (on the redo stack); 0 when there is none. What follows from that change later (a
+    // recomputation on the next pass) joins it through registerUndoWithStep, so that it goes back and forth with it.
+    uint64_t lastStep() const { return m_lastStep; }
+    // Adds the action to the named step wherever it stands on its stack; false when it is gone. Does nothing
+    // while registration is disabled.
+    bool registerUndoWithStep(uint64_t step, const void* target, Action action);
+
+    // Joins the named step and every step recorded after it into one, under the first name any of them has;
+    // false when the step is not on the undo stack or a group is open.
+    bool mergeStepsFrom(uint64_t step);
+    // Undoes the named step when it is the last one recorded and leaves nothing to redo of it: a change taken
+    // back as if it never was. False otherwise.
+    bool discardLastStep(uint64_t step);
+
     // The steps of the outermost open group, and taking a target's out of it (a group left empty records
     // nothing).
     size_t openGroupStepCount() const { return m_openGroups.empty() ? 0 : m_openGroups.front().steps.size(); }
@@ -82,11 +97,13 @@ private:
     struct Group {
         std::string name;
         std::vector<Step> steps;
+        uint64_t serial = 0;
     };
 
     void openAutomaticGroup();
     void closeAutomaticGroup();
     void closeOutermostGroup(Group group);
+    void push(std::vector<Group>& stack, Group group);
     void replay(std::vector<Group>& from, bool undoing);
 
     RunLoop& m_loop;
@@ -97,6 +114,8 @@ private:
     bool m_automaticGroupOpen = false;
     bool m_groupsByEvent = true;
     int64_t m_disableCount = 0;
+    uint64_t m_serials = 0;
+    uint64_t m_lastStep = 0;
     bool m_undoing = false;
     bool m_redoing = false;
 };
