@@ -1,5 +1,6 @@
 #include "project/QXPMEngine.h"
 
+#include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
@@ -92,6 +93,13 @@ void QXPMEngine::dispatchAsyncUpdateTaskDependenciesWait() {
     } restore{*this, undo, false};
     if (document.timeScaleType() != QXDocumentNode::ProjectManagementTimeScale)
         return;
+    // The run writes the summaries' dates, duration and costs in place of their own values: those go back with
+    // the step that made the run, or with the group still open.
+    const bool groupOpen = suspend && undo->groupingLevel() > 0;
+    const uint64_t step = suspend ? undo->lastStep() : 0;
+    std::vector<SummaryValues> summaries;
+    if (groupOpen || step)
+        summaries = summaryValuesOf(document);
     if (suspend)
         undo->disableUndoRegistration();
     restore.suspended = suspend;
@@ -110,6 +118,44 @@ void QXPMEngine::dispatchAsyncUpdateTaskDependenciesWait() {
     } else {
         QXTaskNode::updateCostsOfDocument(document);
     }
+    // Repairs of the run recorded as steps of their own (a link removed) go back and forth with that step too.
+    if (step && !groupOpen && undo->lastStep() != step)
+        undo->mergeStepsFrom(step);
+    if (summaries.empty())
+        return;
+    restore.suspended = false;
+    undo->enableUndoRegistration();
+    for (auto& before : summaries)
+        registerRestoration(*undo, groupOpen ? 0 : step, before);
+}
+
+std::vector<QXPMEngine::SummaryValues> QXPMEngine::summaryValuesOf(QXDocumentNode& document) {
+    std::vector<SummaryValues> summaries;
+    for (const auto& branch : document.allBranches())
+        if (branch->containSubTask())
+            if (auto task = std::dynamic_pointer_cast<QXTaskNode>(branch->storedTask()))
+                summaries.push_back({task, branch, task->schedule(), branch->complete()});
+    return summaries;
+}
+
+void QXPMEngine::registerRestoration(platform::UndoManager& undo, uint64_t step, const SummaryValues& before) {
+    auto task = before.task.lock();
+    auto branch = before.branch.lock();
+    if (!task || !branch || task->parentNode() != branch.get())
+        return;
+    if (task->schedule() == before.schedule && branch->complete() == before.complete)
+        return;
+    platform::UndoManager::Action restore = [before] {
+        if (auto task = before.task.lock())
+            task->setSchedule(before.schedule);
+        if (auto branch = before.branch.lock())
+            branch->setComplete(before.complete);
+    };
+    const auto* target = static_cast<const QXNode*>(task.get());
+    if (step)
+        undo.registerUndoWithStep(step, target, std::move(restore));
+    else
+        undo.registerUndo(target, std::move(restore));
 }
 
 void QXPMEngine::objectStateIsChanged(QXNode* /*node*/) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/UndoManager.h"
+#include "project/QXTaskNode.h"
 #include "project/engine/CQxBaseDocument.h"
 
 #include <cstdint>
@@ -7,8 +9,8 @@
 #include <string>
 #include <vector>
 
+class QXBranchNode;
 class QXDocumentNode;
-class QXTaskNode;
 
 // The one object through which a project document reaches its scheduling engine: an immediate planning
 // run, a deferred run that any number of change signals within one pass of the run loop coalesce into, and
@@ -28,7 +30,8 @@ public:
     void updateTaskDependencies();
     // Asks for one deferred run on the main run loop; nothing while a run is in progress.
     void dispatchAsyncUpdateTaskDependencies();
-    // The deferred run: with undo registration off, plans the document when it is in project mode.
+    // The deferred run: with undo registration off, plans the document when it is in project mode; the values
+    // it writes into summaries in place of their own go back with the undo step that made the run.
     void dispatchAsyncUpdateTaskDependenciesWait();
     void objectStateIsChanged(QXNode* node) override;
     // Forwarded task-node changes: dates, duration and its format ask for a run.
@@ -47,6 +50,16 @@ public:
 private:
     // The deferred run that change signals asked for: it may replan only what the changes reach.
     void replanWait();
+    // A summary's values as a run found them.
+    struct SummaryValues {
+        std::weak_ptr<QXTaskNode> task;
+        std::weak_ptr<QXBranchNode> branch;
+        QXTaskNode::Schedule schedule;
+        int64_t complete = 0;
+    };
+    static std::vector<SummaryValues> summaryValuesOf(QXDocumentNode& document);
+    // Records the return of the values the run changed, with the step (0: in the open group).
+    static void registerRestoration(platform::UndoManager& undo, uint64_t step, const SummaryValues& before);
 
     std::unique_ptr<CQxBaseDocument> m_baseDocument;
     std::vector<std::string> m_warnings;

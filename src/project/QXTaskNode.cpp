@@ -341,6 +341,48 @@ void QXTaskNode::setSchedulingMode(int32_t mode) {
     notifyPropertyChange("schedulingMode");
 }
 
+QXTaskNode::Schedule QXTaskNode::schedule() const {
+    return {m_beginDate,      m_endDate,    m_span,          m_durationFormat, m_constraintType,
+            constraintDate(), totalSlack(), m_manual,        m_cost,           m_remainingCost,
+            m_actualCost,     m_work,       m_remainingWork, m_actualWork};
+}
+
+void QXTaskNode::setSchedule(const Schedule& schedule) {
+    const Schedule old = this->schedule();
+    if (schedule == old)
+        return;
+    registerUndo("_Task Schedule", this, [old](QXTaskNode& node) { node.setSchedule(old); });
+    std::vector<const char*> changed;
+    auto store = [&](auto& field, const auto& value, const char* key) {
+        if (field == value)
+            return;
+        field = value;
+        changed.push_back(key);
+    };
+    store(m_beginDate, schedule.beginDate, "beginDate");
+    store(m_endDate, schedule.endDate, "endDate");
+    store(m_span, schedule.span, "duration");
+    store(m_durationFormat, schedule.durationFormat, "durationFormat");
+    store(m_constraintType, schedule.constraintType, "constraintType");
+    if (schedule.constraintDate != old.constraintDate) {
+        setRare(&Rare::constraintDate, schedule.constraintDate);
+        changed.push_back("constraintDate");
+    }
+    if (schedule.totalSlack != old.totalSlack) {
+        setRare(&Rare::totalSlack, schedule.totalSlack);
+        changed.push_back("totalSlack");
+    }
+    store(m_manual, schedule.manual, "manual");
+    store(m_cost, schedule.cost, "cost");
+    store(m_remainingCost, schedule.remainingCost, "remainingCost");
+    store(m_actualCost, schedule.actualCost, "actualCost");
+    store(m_work, schedule.work, "work");
+    store(m_remainingWork, schedule.remainingWork, "remainingWork");
+    store(m_actualWork, schedule.actualWork, "actualWork");
+    for (const char* key : changed)
+        notifyPropertyChange(key);
+}
+
 void QXTaskNode::setEstimated(bool estimated) {
     m_durationFormat = estimated ? (m_durationFormat | 0x20) : (m_durationFormat & ~0x20);
 }

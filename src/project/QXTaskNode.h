@@ -111,6 +111,28 @@ public:
     // In place, without undo or notification.
     void setEstimated(bool estimated);
 
+    // What planning writes into a summary in place of the task's own values.
+    struct Schedule {
+        std::optional<HSDateTime> beginDate;
+        std::optional<HSDateTime> endDate;
+        std::optional<HSTimeSpanTask> span;
+        int32_t durationFormat = 0;
+        int32_t constraintType = 0;
+        std::optional<HSDateTime> constraintDate;
+        std::optional<HSTimeSpanTask> totalSlack;
+        bool manual = false;
+        double cost = 0;
+        double remainingCost = 0;
+        double actualCost = 0;
+        std::optional<HSTimeSpanTask> work;
+        std::optional<HSTimeSpanTask> remainingWork;
+        std::optional<HSTimeSpanTask> actualWork;
+        bool operator==(const Schedule&) const = default;
+    };
+    Schedule schedule() const;
+    // Stores the values as they are, recording the replaced ones for undo, and notifies each one that changed.
+    void setSchedule(const Schedule& schedule);
+
     // Dates, duration and constraint (QXTaskNode+Dates.cpp). The evaluating forms keep start, finish and
     // duration consistent on the project calendar and pin the task with a constraint; the others only store.
     void setBeginDate(const std::optional<HSDateTime>& date, bool evaluate = true);

@@ -6,10 +6,13 @@
 #include "model/QXStyleNode.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UndoManager.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/ItemValidation.h"
 #include "platform/ui/KeyCodes.h"
 #include "window/QXWindowController.h"
+
+#include <utility>
 
 namespace {
 
@@ -82,13 +85,20 @@ void QXWindowController::nextBrainStormAndApplyLastChange(bool keep) {
         endBrainStormAndApplyLastChange(true);
         return;
     }
-    if (!keep && m_brainStormBranch && isUntouched(*m_brainStormBranch))
-        removeFromParent(m_brainStormBranch);
+    finishBrainStormBranch(keep);
+    QXDocumentNode* document = documentNode();
+    platform::UndoManager* undo = document ? document->undoManager() : nullptr;
+    if (undo)
+        undo->endAutomaticGroup();
     m_brainStormBranch = std::make_shared<QXBranchNode>();
     auto* context = layoutContext();
     if (auto style = context ? context->styleForNode(parent.get()) : parent->style(); style && style->branchCollapsed())
         style->setBranchCollapsed(false);
     parent->insertBranchAtIndex(m_brainStormBranch, -1);
+    if (undo) {
+        undo->endAutomaticGroup();
+        m_brainStormStep = undo->lastStep();
+    }
     setSelection(QXSelection::selectionWithNode(m_brainStormBranch));
     std::weak_ptr<QXBranchNode> typed = m_brainStormBranch;
     platform::RunLoop::main().performAfterDelay(
@@ -103,13 +113,25 @@ void QXWindowController::nextBrainStormAndApplyLastChange(bool keep) {
 void QXWindowController::endBrainStormAndApplyLastChange(bool keep) {
     if (!m_brainStorm)
         return;
-    if (!keep && m_brainStormBranch && isUntouched(*m_brainStormBranch))
-        removeFromParent(m_brainStormBranch);
+    finishBrainStormBranch(keep);
     m_brainStormBranch.reset();
     platform::NotificationCenter::defaultCenter().removeObserver(&m_brainStormBranch);
     QXToolManager::sharedManager().discardCurrentTool();
     m_brainStorm = false;
     platform::setNeedsItemValidation();
+}
+
+void QXWindowController::finishBrainStormBranch(bool keep) {
+    const uint64_t step = std::exchange(m_brainStormStep, 0);
+    if (!m_brainStormBranch)
+        return;
+    platform::UndoManager* undo = documentNode() ? documentNode()->undoManager() : nullptr;
+    if (!isUntouched(*m_brainStormBranch)) {
+        if (undo)
+            undo->mergeStepsFrom(step);
+    } else if (!keep && !(undo && undo->discardLastStep(step))) {
+        removeFromParent(m_brainStormBranch);
+    }
 }
 
 void QXWindowController::activateBranchTitleEditing(const std::shared_ptr<QXBranchNode>& branch) {

@@ -394,6 +394,8 @@ public:
     void endBrainStorm() { endBrainStormAndApplyLastChange(false); }
     void endBrainStormAndApplyLastChange() { endBrainStormAndApplyLastChange(true); }
     void endBrainStormAndApplyLastChange(bool keep);
+    // Leaves the branch being typed as one undo step with its title, or takes it away as if never added.
+    void finishBrainStormBranch(bool keep);
     void activateBranchTitleEditing(const std::shared_ptr<QXBranchNode>& branch);
     QXBranchNode* brainStormBranch() const { return m_brainStormBranch.get(); }
     // Shapes and connection styles (QXWindowController+Styles.cpp).
@@ -549,6 +551,8 @@ private:
     void pasteStylesFromClipboard();
     void pasteClipboardNodes(bool styles, bool asAttachments);
     std::shared_ptr<QXBranchNode> m_brainStormBranch;
+    // The undo step that added the branch being typed.
+    uint64_t m_brainStormStep = 0;
     std::shared_ptr<QXStatisticPopoverController> m_statisticController;
     std::shared_ptr<QXBibliographyManager> m_bibliographyGenerator, m_bibliographyManager, m_citationsManager;
 

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=brainstorm-session.sh, under openbox): Edit > Brainstorm Mode by its
-# keys on the welcome map, Escape three times, Ctrl+Z, a click on the empty canvas and a click on "Ideas". The
-# program must still run and answer, and its standard error hold no sanitizer report (run it with a program built by
-# scripts/build --sanitize to check memory too).
+# keys on the welcome map's "Ideas", two ideas typed, each ended with Return, then Escape three times: the mode ends
+# and drops the empty idea it had opened. One Ctrl+Z takes the last idea away and brings no empty one back: the saved
+# map holds the first idea alone. Then a click on the empty canvas and a click on "Ideas": the program must still run
+# and answer, and its standard error hold no sanitizer report (run it with a program built by scripts/build
+# --sanitize to check memory too).
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -11,6 +13,8 @@ need_atspi
 session_begin
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 alive() { kill -0 "$app" 2>/dev/null || fail "the program ended"; }
+outline() { "$program" --outline "$work/welcome.zvd" 2>/dev/null | sed "\$d"; }
+branches=$(outline | wc -l)
 report() { grep -qE 'ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer' "$work/err"; }
 
 # Waits up to 10 s for the window to show something else than the picture whose sum is $1.
@@ -33,22 +37,39 @@ now=$("$shot" "$win")
 xdotool mousemove --window "$win" "$1" "$2" click 1
 changed_from "$now" || fail "a click on Ideas did not select it"
 
-# Edit > Brainstorm Mode (Shift+Ctrl+B) adds a branch under Ideas and opens its title for typing.
+# Edit > Brainstorm Mode (Shift+Ctrl+B) adds a branch under Ideas and opens its title for typing; Return keeps the
+# title and opens the next one.
 selected=$("$shot" "$win")
 xdotool key shift+ctrl+b
 changed_from "$selected" || fail "Brainstorm Mode changed nothing"
 alive
+for idea in "First idea" "Second idea"; do
+    now=$("$shot" "$win")
+    xdotool type --delay 40 "$idea"
+    changed_from "$now" || fail "the typed $idea does not show"
+    now=$("$shot" "$win")
+    xdotool key Return
+    changed_from "$now" || fail "Return after $idea changed nothing"
+done
 # The first Escape ends the title's editing and the mode; the other two find nothing to end.
 now=$("$shot" "$win")
 xdotool key Escape
 changed_from "$now" || fail "Escape changed nothing"
 xdotool key Escape Escape
 alive
-# Ctrl+Z takes the new branch back.
+save_file "$work/welcome.zvd" "Ctrl+S did not save the ideas"
+[ "$(outline | wc -l)" -eq $((branches + 2)) ] || fail "the brainstorm left other than its two ideas:
+$(outline)"
+# Ctrl+Z takes the last idea back, and nothing else.
 now=$("$shot" "$win")
 xdotool key ctrl+z
 changed_from "$now" || fail "Ctrl+Z changed nothing"
 alive
+save_file "$work/welcome.zvd" "Ctrl+S did not save after Ctrl+Z"
+outline | grep -q '^ *First idea$' || fail "one Ctrl+Z took the first idea too:
+$(outline)"
+[ "$(outline | wc -l)" -eq $((branches + 1)) ] || fail "one Ctrl+Z did not leave just the first idea:
+$(outline)"
 # The empty canvas: the top left corner of the map, below the toolbar.
 xdotool mousemove --window "$win" 30 140 click 1
 alive

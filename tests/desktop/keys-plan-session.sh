@@ -38,19 +38,6 @@ main_branches() {
     t Sales
     k Return
 }
-# Clicks the middle of the first element named $1 of the role $2 in the program's windows.
-click_named() {
-    ext=$(/usr/bin/python3 "$here/atspi-press.py" extents plexmora "" "$1" "$2") || fail "no element named $1"
-    set -- $ext
-    xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
-}
-# Opens the menu $1 of the menu bar with a click and chooses its item $2 with the arrow keys and Return.
-menu_item() {
-    click_named "$1" "menu item"
-    /usr/bin/python3 "$here/atspi-press.py" menu plexmora "" "$2" >/dev/null || fail "the $1 menu never reached $2"
-    xdotool key Return
-    /usr/bin/python3 "$here/atspi-press.py" gone plexmora "" "$2" "menu item" >/dev/null || fail "Return left the $1 menu open"
-}
 # Ctrl+S in a new map's window: the save dialog writes it under the name $1 in the folder it offers; $win becomes
 # the window titled after the file, $saved the file.
 save_new() {
@@ -349,7 +336,7 @@ PY
 }
 before=$(comment_place "") || fail "$before"
 [ "$(echo "$before" | wc -l)" = 1 ] || fail "on the welcome map the comment meets: $before"
-click_named Ideas "list item"
+click_element Ideas "list item"
 k Return
 after=$(comment_place Idea) || fail "$after"
 [ "$(echo "$after" | wc -l)" = 1 ] || fail "after Return on Ideas the comment meets: $(echo "$after" | sed 1d)"

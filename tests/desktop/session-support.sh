@@ -212,3 +212,20 @@ save_file() {
     xdotool key ctrl+s
     saved_after "$1" "$stamp" || fail "${2:-Ctrl+S did not save}"
 }
+
+# Clicks the middle of the first element named $1 (of the role $2, when given) in window $win with the pointer.
+click_element() {
+    ext=$(/usr/bin/python3 "$(dirname "$0")/atspi-press.py" extents plexmora "" "$1" ${2:+"$2"}) || fail "no element named $1"
+    set -- $ext
+    xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
+}
+# Opens the menu $1 of the menu bar of window $win with a click and chooses its item $2 with the arrow keys and
+# Return.
+menu_item() {
+    click_element "$1" "menu item"
+    /usr/bin/python3 "$(dirname "$0")/atspi-press.py" menu plexmora "" "$2" >/dev/null ||
+        fail "the $1 menu never reached $2"
+    xdotool key Return
+    /usr/bin/python3 "$(dirname "$0")/atspi-press.py" gone plexmora "" "$2" "menu item" >/dev/null ||
+        fail "Return left the $1 menu open"
+}

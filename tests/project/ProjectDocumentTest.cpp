@@ -203,6 +203,78 @@ TEST_F(ProjectDocumentTest, TaskLinkAndCalendarEditsUndoToTheOriginalDocument) {
     }
 }
 
+// A task that the planning run rolled up as a summary gets its own values back with the step that made it one.
+TEST_F(ProjectDocumentTest, UndoGivesASummaryItsOwnScheduleBack) {
+    struct Case {
+        const char* name;
+        std::function<void(QXDocumentNode&)> edit;
+    };
+    auto named = [](QXDocumentNode& document, const std::string& title) {
+        for (const auto& branch : document.allBranches())
+            if (branch->title() == title)
+                return branch;
+        ADD_FAILURE() << "no branch " << title;
+        return std::shared_ptr<QXBranchNode>();
+    };
+    const std::vector<Case> cases = {
+        {"Kick-off moved under Requirements",
+         [&](QXDocumentNode& document) {
+             auto kickoff = named(document, "Kick-off");
+             kickoff->parentBranch()->removeBranch(kickoff);
+             named(document, "Requirements")->insertBranchAtIndex(kickoff, -1);
+         }},
+        {"a sub-branch under the milestone Launch",
+         [&](QXDocumentNode& document) {
+             named(document, "Launch")->insertBranchAtIndex(std::make_shared<QXBranchNode>(), -1);
+         }},
+        {"two titled sub-branches under Launch, one step each",
+         [&](QXDocumentNode& document) {
+             for (const char* title : {"One", "Two"}) {
+                 auto idea = std::make_shared<QXBranchNode>();
+                 named(document, "Launch")->insertBranchAtIndex(idea, -1);
+                 platform::RunLoop::main().runUntilIdle();
+                 idea->setTitle(title);
+                 platform::RunLoop::main().runUntilIdle();
+             }
+         }},
+        {"Plan left without children",
+         [&](QXDocumentNode& document) {
+             auto plan = named(document, "Plan");
+             for (const char* title : {"Kick-off", "Requirements"}) {
+                 auto child = named(document, title);
+                 plan->removeBranch(child);
+                 plan->parentBranch()->insertBranchAtIndex(child, -1);
+             }
+         }},
+    };
+    for (const auto& [name, edit] : cases) {
+        SCOPED_TRACE(name);
+        auto document = projectexample::makeDocument();
+        platform::RunLoop::main().runUntilIdle();
+        auto* undo = document->undoManager();
+        undo->removeAllActions();
+        const std::string before = contentsText(*document);
+        edit(*document);
+        platform::RunLoop::main().runUntilIdle();
+        const std::string after = contentsText(*document);
+        ASSERT_NE(after, before);
+        for (int steps = 0; undo->canUndo(); ++steps) {
+            ASSERT_LT(steps, 5) << "undo never ends";
+            undo->undo();
+            platform::RunLoop::main().runUntilIdle();
+        }
+        std::string now = contentsText(*document);
+        EXPECT_TRUE(now == before) << "undone" << firstDifference(now, before);
+        for (int steps = 0; undo->canRedo(); ++steps) {
+            ASSERT_LT(steps, 5) << "redo never ends";
+            undo->redo();
+            platform::RunLoop::main().runUntilIdle();
+        }
+        now = contentsText(*document);
+        EXPECT_TRUE(now == after) << "redone" << firstDifference(now, after);
+    }
+}
+
 TEST_F(ProjectDocumentTest, SwitchingTheTimeScaleIsUndoneWholeAndKeepsTheHistory) {
     QXProjectModelGlue::install();
     auto document = std::make_shared<QXDocumentNode>();

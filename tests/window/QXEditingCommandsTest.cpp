@@ -591,6 +591,18 @@ TEST(QXEditingCommandsTest, BrainstormTypesSiblingsAndKeepsTypedBranchesWhenTheU
     ASSERT_EQ(ideas->branches().size(), count + 2);
     EXPECT_EQ(ideas->branches()[count]->title(), "First");
     EXPECT_EQ(ideas->branches()[count + 1]->title(), "Second");
+    // Each idea is one undo step with its title; the empty branch Escape dropped does not come back.
+    auto* undo = document.undoManager();
+    ASSERT_TRUE(undo);
+    undo->undo();
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(ideas->branches().size(), count + 1);
+    EXPECT_EQ(ideas->branches()[count]->title(), "First");
+    undo->redo();
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(ideas->branches().size(), count + 2);
+    EXPECT_EQ(ideas->branches()[count + 1]->title(), "Second");
+    EXPECT_FALSE(undo->canRedo());
 
     // A click on another branch: the empty branch goes, a typed one stays, typing goes on under the other.
     auto resources = branchTitled(document, "Resources");
