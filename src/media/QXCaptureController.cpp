@@ -268,9 +268,7 @@ void QXCaptureController::captureText() {
     if (has(platform::PasteboardTypeString) || has(platform::PasteboardTypeRTF) || has(platform::PasteboardTypeRTFD))
         captureTextFromPasteboard(pasteboard);
     else
-        // A beep alone goes unnoticed where the desktop plays no sound.
-        QXRunCaptureAlert("Capturing is impossible.", "The paste buffer is empty or doesn't contain supported types.",
-                          {"OK"}, captureTable);
+        platform::Application::shared().beep();
 }
 
 bool QXCaptureController::captureTextFromPasteboardMeta(platform::Pasteboard& pasteboard,
