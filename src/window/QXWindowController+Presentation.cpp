@@ -6,6 +6,7 @@
 #include "platform/ui/FullScreen.h"
 #include "platform/ui/Window.h"
 #include "views/QXDocumentView.h"
+#include "views/QXScalingScrollView.h"
 #include "window/QXWindowController.h"
 
 #include <algorithm>
@@ -23,6 +24,8 @@ struct QXWindowController::PresentationState {
     bool focusMode = false;
     bool overviewVisible = false;
     bool textnoteVisible = false;
+    // The sidebar's inspector type before (-1: none shown).
+    int64_t inspectorType = -1;
     std::vector<Step> steps;
     // Branches the presentation expanded and has not collapsed again.
     std::vector<std::weak_ptr<QXBranchNode>> autoexpanded;
@@ -33,6 +36,18 @@ namespace {
 bool isCollapsed(QXBranchNode& branch) {
     auto style = branch.style();
     return style && style->branchCollapsed();
+}
+
+// The map alone fills the screen while presenting (full screen leaves out the menu bar and the toolbar): the zoom
+// strips of the views go, and come back.
+void showZoomStrips(QXWindowController& controller, bool shows) {
+    for (size_t kind = 0; kind < QXWindowController::ViewKindCount; ++kind) {
+        const auto viewKind = QXWindowController::ViewKind(kind);
+        if (!controller.hasViewOfKind(viewKind))
+            continue;
+        if (auto* scroll = dynamic_cast<QXScalingScrollView*>(controller.viewOfKind(viewKind).get()))
+            scroll->setHiddenZoomControl(!shows);
+    }
 }
 
 std::shared_ptr<QXBranchNode> sharedBranch(QXBranchNode* branch) {
@@ -95,6 +110,10 @@ void QXWindowController::enterPresentationMode() {
         overviewInspector()->hide();
     if (m_presentation->textnoteVisible)
         hideTextEditor();
+    m_presentation->inspectorType = inspectorManager().activeInspectorType();
+    if (m_presentation->inspectorType != -1)
+        inspectorManager().setActiveInspectorType(-1);
+    showZoomStrips(*this, false);
     restartPresentationMode();
 }
 
@@ -234,6 +253,9 @@ void QXWindowController::leavePresentationMode() {
     if (!m_presentation)
         return;
     auto state = m_presentation;
+    showZoomStrips(*this, true);
+    if (state->inspectorType != -1)
+        inspectorManager().setActiveInspectorType(state->inspectorType);
     if (m_presentationScale)
         if (auto* view = documentViewInterface())
             view->setScaleFactor(*m_presentationScale);

@@ -1291,6 +1291,8 @@ std::unique_ptr<GtkBackend> GtkBackend::make() {
         auto* native = nativeOf(window);
         if (!native)
             return;
+        // The window shows its content alone in full screen.
+        native->chrome().setBarsShown(!on);
         if (on)
             gtk_window_fullscreen(native->gtkWindow());
         else
@@ -2269,7 +2271,7 @@ std::optional<Point> GtkBackend::screenPointOfToolbarItem(Window& window, const 
     if (button && !gtk_widget_get_mapped(button))
         button = native->chrome().overflowButton();
     auto origin = native ? screenPointOfWindowPoint(window, {0, window.frame().height()}) : std::nullopt;
-    if (!button || !origin)
+    if (!button || !origin || !gtk_widget_is_drawable(button))
         return std::nullopt;
     graphene_point_t middle = GRAPHENE_POINT_INIT(float(gtk_widget_get_width(button)) / 2,
                                                   float(gtk_widget_get_height(button)) / 2),
@@ -2314,8 +2316,8 @@ GtkWidget* menuBarLabel(GtkWidget* root, const std::string& title, bool inMenuBa
 // widget made anew is mapped a frame before it is allocated) or before the X server shows its surface.
 std::optional<Rect> screenRectOfWidget(GtkWidget* widget) {
     GdkDisplay* display = gdk_display_get_default();
-    if (!widget || !GDK_IS_X11_DISPLAY(display) || gtk_widget_get_width(widget) <= 0 ||
-        gtk_widget_get_height(widget) <= 0)
+    if (!widget || !GDK_IS_X11_DISPLAY(display) || !gtk_widget_is_drawable(widget) ||
+        gtk_widget_get_width(widget) <= 0 || gtk_widget_get_height(widget) <= 0)
         return std::nullopt;
     GtkNative* native = gtk_widget_get_native(widget);
     GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;

@@ -352,6 +352,13 @@ std::string GtkChrome::mainMenuSignature(std::vector<std::shared_ptr<MenuItem>>*
     return signature;
 }
 
+void GtkChrome::setBarsShown(bool shown) {
+    m_barsShown = shown;
+    for (GtkWidget* bar : {m_menuBar, m_headerBar})
+        if (bar)
+            gtk_widget_set_visible(bar, shown);
+}
+
 void GtkChrome::rebuild() {
     MenuWindowScope scope(m_window);
     clear();
@@ -421,6 +428,7 @@ void GtkChrome::rebuild() {
         }
     }
     m_overflowEntriesFrom = m_menuEntries.size();
+    setBarsShown(m_barsShown);
     sync();
 }
 

@@ -30,6 +30,8 @@ public:
     void rebuild();
     // Takes over the items' validated state.
     void sync();
+    // Shows or hides the menu bar and the header bar (hidden in full screen).
+    void setBarsShown(bool shown);
     // The same in the run loop's next pass: for a window that became key or main, which changes what its items
     // are validated against.
     void syncSoon();
@@ -122,6 +124,7 @@ private:
     GtkWidget* m_menuBar = nullptr;
     GtkWidget* m_headerBar = nullptr;
     GtkWidget* m_headerMenu = nullptr;
+    bool m_barsShown = true;
     std::vector<MenuEntry> m_menuEntries;
     // Each menu of the menu bar as the bar shows it, with the entries it takes once it is about to open (none
     // after that); both held.
