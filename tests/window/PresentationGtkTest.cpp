@@ -54,7 +54,18 @@ TEST_F(PresentationGtkTest, CtrlAltPShowsTheMapAloneSpaceMovesOnEscapeGivesEvery
                           controller->viewsManager().isInspectorVisible(), strip.superview() != nullptr};
     };
     ASSERT_TRUE(gtk->runUntil([&] { return chrome() == std::tuple{true, true, true, true}; }, 10));
-    const Rect before = window->frame();
+    // The window as the X server has it: what the window manager made of full screen and of its end.
+    auto onScreen = [&] { return gtk->screenRectOfWindow(*window).value_or(Rect{}); };
+    auto describe = [&] {
+        const Rect frame = window->frame(), shown = onScreen();
+        return testing::Message() << "frame " << frame.width() << "x" << frame.height() << " on the X screen "
+                                  << shown.origin.x << "," << shown.origin.y << " " << shown.width() << "x"
+                                  << shown.height() << ", menu bar " << std::get<0>(chrome()) << ", toolbar "
+                                  << std::get<1>(chrome()) << ", sidebar " << std::get<2>(chrome())
+                                  << ", zoom strip " << std::get<3>(chrome());
+    };
+    const Rect before = window->frame(), shownBefore = onScreen();
+    const Rect screen = Screen::mainScreen().frame();
     ASSERT_TRUE(clickEmptyMap(*controller));
     ASSERT_TRUE(uitest::waitUntilKeysReach(*gtk, *window));
 
@@ -62,14 +73,12 @@ TEST_F(PresentationGtkTest, CtrlAltPShowsTheMapAloneSpaceMovesOnEscapeGivesEvery
     EXPECT_TRUE(gtk->runUntil(
         [&] {
             auto* panel = app.presentationPanel();
-            return app.isPresentationMode() && window->frame() == Screen::mainScreen().frame() &&
+            return app.isPresentationMode() && onScreen() == screen && window->frame() == screen &&
                    chrome() == std::tuple{false, false, false, false} && panel && panel->isVisible() &&
                    gtk->screenPointOfWindowPoint(*panel, {0, 0}).has_value();
         },
         10))
-        << "presenting: full screen " << (window->frame() == Screen::mainScreen().frame()) << ", menu bar "
-        << std::get<0>(chrome()) << ", toolbar " << std::get<1>(chrome()) << ", sidebar " << std::get<2>(chrome())
-        << ", zoom strip " << std::get<3>(chrome());
+        << "presenting: " << describe();
     ASSERT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the map has not the keys";
     ASSERT_TRUE(gtk->runUntil([&] { return controller->selection()->allBranches() == std::vector{root}; }, 5));
 
@@ -81,14 +90,13 @@ TEST_F(PresentationGtkTest, CtrlAltPShowsTheMapAloneSpaceMovesOnEscapeGivesEvery
     EXPECT_TRUE(gtk->runUntil(
         [&] {
             auto* panel = app.presentationPanel();
-            return !app.isPresentationMode() && window->frame() == before &&
+            return !app.isPresentationMode() && onScreen() == shownBefore && window->frame() == before &&
                    chrome() == std::tuple{true, true, true, true} && !(panel && panel->isVisible());
         },
         10))
-        << "after Escape: frame " << window->frame().width() << "x" << window->frame().height() << " (before "
-        << before.width() << "x" << before.height() << "), menu bar "
-        << std::get<0>(chrome()) << ", toolbar " << std::get<1>(chrome()) << ", sidebar " << std::get<2>(chrome())
-        << ", zoom strip " << std::get<3>(chrome());
+        << "after Escape: " << describe() << " (before " << before.width() << "x" << before.height() << ", "
+        << shownBefore.origin.x << "," << shownBefore.origin.y << " " << shownBefore.width() << "x"
+        << shownBefore.height() << ")";
     EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
 }
 

@@ -500,13 +500,13 @@ public:
     // (title bar, menu bar, borders), measured with the drawing area asking for that content for a moment. The area
     // then asks only for the window's minimum size, so that the user and the window manager can make a resizable
     // window smaller again; a window of a fixed size keeps asking for its size. A full-screen window leaves out its
-    // title bar: there the chrome measured out of full screen is used.
+    // bars: there, and once they are hidden on the way into full screen, the chrome measured before is used.
     void sizeTo(Size content) {
         const int width = std::max(1, int(content.width)), height = std::max(1, int(content.height));
         GtkDrawingArea* area = GTK_DRAWING_AREA(m_area);
         gtk_drawing_area_set_content_width(area, width);
         gtk_drawing_area_set_content_height(area, height);
-        if (!gtk_window_is_fullscreen(m_gtkWindow)) {
+        if (!gtk_window_is_fullscreen(m_gtkWindow) && m_chrome->barsShown()) {
             int windowWidth = 0, windowHeight = 0;
             gtk_widget_measure(GTK_WIDGET(m_gtkWindow), GTK_ORIENTATION_HORIZONTAL, -1, &windowWidth, nullptr, nullptr,
                                nullptr);
@@ -521,6 +521,16 @@ public:
             gtk_drawing_area_set_content_height(area, std::clamp(int(least.height), 1, height));
         }
         gtk_window_set_default_size(m_gtkWindow, width + m_chromeWidth, height + m_chromeHeight);
+    }
+    // The chrome as the window shows it now, for a window about to fill the screen: measured at the least width
+    // it may be lower than at the window's real width, where header bar items may take more rows.
+    void keepShownChrome() {
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(m_gtkWindow));
+        if (!surface || gtk_window_is_fullscreen(m_gtkWindow) || !m_chrome->barsShown() ||
+            !gtk_widget_get_mapped(m_area) || gtk_widget_get_width(m_area) <= 0)
+            return;
+        m_chromeWidth = std::max(0, gdk_surface_get_width(surface) - gtk_widget_get_width(m_area));
+        m_chromeHeight = std::max(0, gdk_surface_get_height(surface) - gtk_widget_get_height(m_area));
     }
     void flush(const std::vector<Rect>& rects) override {
         // The painted rects in the area's pixels, from the top left.
@@ -1285,13 +1295,22 @@ std::unique_ptr<GtkBackend> GtkBackend::make() {
         },
         nullptr);
     updateScreens();
+    // Without a compositor GTK frames a window it decorates itself with a solid resize border, which it keeps in
+    // full screen; there the content fills the screen.
+    GtkCssProvider* fullScreenStyle = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(fullScreenStyle, "window.solid-csd.fullscreen { padding: 0; border: none; }", -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(fullScreenStyle),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(fullScreenStyle);
     // The window manager's full-screen state; the window asks for the screen's size as well, for window
     // managers that do not take the request (or none).
     setFullScreenHandler([](Window& window, bool on) {
         auto* native = nativeOf(window);
         if (!native)
             return;
-        // The window shows its content alone in full screen.
+        // The window shows its content alone in full screen, and comes back with the chrome it had.
+        if (on)
+            native->keepShownChrome();
         native->chrome().setBarsShown(!on);
         if (on)
             gtk_window_fullscreen(native->gtkWindow());
