@@ -278,6 +278,14 @@ GtkWidget* barItemMenu(GtkWidget* barItem) {
     return nullptr;
 }
 
+// The menu bar's item whose menu holds the widget.
+GtkWidget* barItemOf(GtkWidget* bar, GtkWidget* widget) {
+    GtkWidget* item = bar ? gtk_widget_get_first_child(bar) : nullptr;
+    while (item && !gtk_widget_is_ancestor(widget, item))
+        item = gtk_widget_get_next_sibling(item);
+    return item;
+}
+
 } // namespace
 
 void GtkChrome::watchBarMenus() {
@@ -301,7 +309,106 @@ void GtkChrome::barItemStateChanged(GtkWidget* barItem, GtkStateFlags, gpointer 
 }
 
 void GtkChrome::barMenuShown(GtkWidget* popover, gpointer data) {
-    static_cast<GtkChrome*>(data)->fillBarMenu(gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(popover)));
+    auto* self = static_cast<GtkChrome*>(data);
+    self->fillBarMenu(gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(popover)));
+    // The menu and each of its submenus take the arrow keys first, once.
+    constexpr const char* Watched = "plexmora-menu-keys";
+    std::function<void(GtkWidget*)> watch = [&](GtkWidget* widget) {
+        if (GTK_IS_POPOVER_MENU(widget) && !g_object_get_data(G_OBJECT(widget), Watched)) {
+            g_object_set_data(G_OBJECT(widget), Watched, self);
+            GtkEventController* keys = gtk_event_controller_key_new();
+            gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+            g_signal_connect(keys, "key-pressed", G_CALLBACK(&GtkChrome::barMenuKeyPressed), self);
+            gtk_widget_add_controller(widget, keys);
+            // An entry that opens a submenu says so to assistive applications, and whether the submenu is open.
+            if (gtk_widget_get_ancestor(gtk_widget_get_parent(widget), GTK_TYPE_POPOVER_MENU)) {
+                auto expanded = +[](GtkWidget* submenu, GParamSpec*, gpointer) {
+                    gtk_accessible_update_state(GTK_ACCESSIBLE(gtk_widget_get_parent(submenu)),
+                                                GTK_ACCESSIBLE_STATE_EXPANDED, gtk_widget_get_visible(submenu), -1);
+                };
+                expanded(widget, nullptr, nullptr);
+                g_signal_connect(widget, "notify::visible", G_CALLBACK(expanded), nullptr);
+            }
+        }
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+            watch(child);
+    };
+    watch(popover);
+    if (!g_object_get_data(G_OBJECT(popover), "plexmora-menu-closed")) {
+        g_object_set_data(G_OBJECT(popover), "plexmora-menu-closed", self);
+        g_signal_connect(popover, "closed", G_CALLBACK(&GtkChrome::barMenuClosed), self);
+    }
+}
+
+void GtkChrome::barMenuClosed(GtkPopover*, gpointer data) {
+    // Once no menu of the bar is open (the bar moving from one menu to the next closes one and opens the other), the
+    // keyboard goes back to the views rather than staying on the bar's title.
+    auto* self = static_cast<GtkChrome*>(data);
+    RunLoop::main().performAfterDelay(self, [self] {
+        if (!self->m_menuBar)
+            return;
+        for (GtkWidget* item = gtk_widget_get_first_child(self->m_menuBar); item; item = gtk_widget_get_next_sibling(item))
+            if (GtkWidget* menu = barItemMenu(item); menu && gtk_widget_get_visible(menu))
+                return;
+        self->returnKeyboard();
+    }, 0);
+}
+
+gboolean GtkChrome::barMenuKeyPressed(GtkEventControllerKey* controller, guint keyval, guint, GdkModifierType state,
+                                      gpointer data) {
+    auto* self = static_cast<GtkChrome*>(data);
+    if (state & gtk_accelerator_get_default_mod_mask())
+        return FALSE;
+    GtkWidget* menu = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(self->m_gtkWindow));
+    // The innermost menu holding the focus acts; the menus around it let the key through to it.
+    if (!focus || gtk_widget_get_ancestor(focus, GTK_TYPE_POPOVER_MENU) != menu)
+        return FALSE;
+    GtkWidget* opener = gtk_widget_get_parent(menu);
+    const bool submenu = opener && gtk_widget_get_ancestor(opener, GTK_TYPE_POPOVER_MENU);
+    switch (keyval) {
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+        if (!submenu)
+            return FALSE; // the bar goes on to the menu before
+        // Back to the entry that opened the submenu (the bar alone closed every menu and kept the keyboard).
+        // Closing a submenu alone closed its menu too: the menu opens again with the focus on that entry.
+        if (GtkWidget* barItem = barItemOf(self->m_menuBar, menu)) {
+            g_object_ref(barItem);
+            g_object_ref(opener);
+            RunLoop::main().performAfterDelay(self, [self, opener, barItem] {
+                self->closeMenuBarMenus();
+                if (gtk_widget_get_parent(barItem) == self->m_menuBar) {
+                    gtk_widget_activate(barItem);
+                    gtk_widget_grab_focus(opener);
+                }
+                g_object_unref(opener);
+                g_object_unref(barItem);
+            }, 0);
+        }
+        return TRUE;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right: {
+        GtkPopover* opens = nullptr;
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(focus), "popover"))
+            g_object_get(focus, "popover", &opens, nullptr);
+        if (opens) {
+            g_object_unref(opens);
+            return FALSE; // the entry opens its submenu
+        }
+        if (!submenu)
+            return FALSE; // the bar goes on to the next menu
+        // From a submenu too the bar's next menu opens, as from its menu.
+        GtkWidget* barItem = barItemOf(self->m_menuBar, menu);
+        if (!barItem)
+            return FALSE;
+        GtkWidget* next = gtk_widget_get_next_sibling(barItem);
+        gtk_widget_activate(next ? next : gtk_widget_get_first_child(self->m_menuBar));
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
 }
 
 namespace {
@@ -855,7 +962,8 @@ void GtkChrome::toolClicked(GtkButton* button, gpointer data) {
 void GtkChrome::closeMenuBarMenus() {
     std::function<void(GtkWidget*)> close = [&](GtkWidget* widget) {
         for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
-            if (GTK_IS_POPOVER(child) && gtk_widget_get_mapped(child))
+            // A submenu left open under a closed menu is closed too: it showed again with its menu.
+            if (GTK_IS_POPOVER(child) && gtk_widget_get_visible(child))
                 gtk_popover_popdown(GTK_POPOVER(child));
             close(child);
         }

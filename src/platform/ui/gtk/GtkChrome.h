@@ -69,6 +69,10 @@ private:
     void watchBarMenus();
     static void barItemStateChanged(GtkWidget* barItem, GtkStateFlags previous, gpointer data);
     static void barMenuShown(GtkWidget* popover, gpointer data);
+    static void barMenuClosed(GtkPopover* popover, gpointer data);
+    // The arrow keys in the bar's menus and submenus: each (sub)menu takes them before the bar does.
+    static gboolean barMenuKeyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
+                                      GdkModifierType state, gpointer data);
     // What the shown main menu's model is made of (its items' titles, key equivalents and kinds, and its
     // submenus): another one needs a rebuild. `items` receives the items that have a menu entry, in the entries'
     // order.
