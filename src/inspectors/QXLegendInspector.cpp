@@ -164,6 +164,8 @@ void QXLegendInspector::loadWindow() {
     m_loaded = true;
     auto self = std::static_pointer_cast<platform::Responder>(shared_from_this());
     m_window = std::make_shared<platform::Window>(platform::Rect{0, 0, 200, 120}, platform::Window::Borderless);
+    // No title bar shows it; window lists and assistive applications name the window by it.
+    m_window->setTitle(platform::localizedString("Legend"));
     m_window->setMinSize({100, 24});
     m_window->setMaxSize({1032, 1000});
     m_legend = std::make_shared<QXLegendFramedView>(platform::Rect{0, 0, 200, 120}, *this);

@@ -3,6 +3,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/ScreenOrigin.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -96,10 +97,7 @@ void Popover::showRelativeToRect(const Rect& positioningRect, View& view, RectEd
     Window* parent = view.window();
     if (!parent)
         return;
-    // The window manager may have placed the window elsewhere than its frame says.
-    if (auto* native = parent->nativeWindow())
-        if (auto origin = native->screenOrigin(); origin && *origin != parent->frame().origin)
-            parent->setFrameOrigin(*origin);
+    takeScreenOrigin(*parent);
     Rect inWindow = view.convertRectToView(positioningRect.standardized(), nullptr).standardized();
     Point origin = parent->convertPointToScreen(inWindow.origin);
     Rect anchor{origin, inWindow.size};

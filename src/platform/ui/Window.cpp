@@ -4,6 +4,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/NativeHostingView.h"
 #include "platform/ui/NativeWindowEffects.h"
+#include "platform/ui/ScreenOrigin.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarItem.h"
 
@@ -414,6 +415,12 @@ Rect Window::rectOfToolbarItem(const ToolbarItem& item) {
     if (rect.isEmpty())
         return {};
     return {rect.minX(), m_frame.height() + height - rect.maxY(), rect.width(), rect.height()};
+}
+
+void takeScreenOrigin(Window& window) {
+    if (auto* native = window.nativeWindow())
+        if (auto origin = native->screenOrigin(); origin && *origin != window.frame().origin)
+            window.setFrameOrigin(*origin);
 }
 
 void Window::setShowsMainMenu(bool shows) {

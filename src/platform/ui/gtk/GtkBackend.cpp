@@ -601,7 +601,10 @@ public:
     std::optional<Point> screenOrigin() override {
         GdkDisplay* display = gdk_display_get_default();
         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(m_gtkWindow));
-        if (!surface || !GDK_IS_X11_DISPLAY(display) || !gtk_widget_get_mapped(m_area))
+        // A window just mapped has its area laid out only in the next frame: until then the area stands at the
+        // window's top, over the place of the bars.
+        if (!surface || !GDK_IS_X11_DISPLAY(display) || !gtk_widget_get_mapped(m_area) ||
+            gtk_widget_get_width(m_area) <= 0 || gtk_widget_get_height(m_area) <= 0)
             return std::nullopt;
         double sx = 0, sy = 0;
         gtk_native_get_surface_transform(GTK_NATIVE(m_gtkWindow), &sx, &sy);
