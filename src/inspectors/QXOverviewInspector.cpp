@@ -87,6 +87,7 @@ std::shared_ptr<platform::Window> QXOverviewInspector::makeWindow() {
     }
     if (m_slave) {
         auto window = std::make_shared<QXOverviewWindow>(Rect{0, 0, 40, 40}, this);
+        window->setTitle(platform::Bundle::main().localizedString("Overview", {}));
         window->setMinSize({40, 40});
         window->setBackgroundColor(platform::Color::clearColor());
         auto view = std::make_shared<QXOverviewFramedView>(Rect{0, 0, 40, 40});

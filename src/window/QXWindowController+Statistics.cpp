@@ -2,10 +2,12 @@
 #include "document/QXDocument.h"
 #include "inspectors/QXTextNoteInspector.h"
 #include "model/QXDocumentNode.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/OpenPanel.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UserInterfaceItem.h"
 #include "platform/ui/View.h"
@@ -81,6 +83,9 @@ void QXWindowController::showStatistic(platform::UserInterfaceItem* sender) {
         rect = control->visibleRect();
     }
     popover.showWithPositioningView(*anchor, {rect.midX() - 0.5, rect.midY() - 0.5, 1, 1});
+    // No title bar shows it; window lists and assistive applications name the window by it.
+    if (auto* shown = popover.popover() ? popover.popover()->window() : nullptr)
+        shown->setTitle(platform::localizedString("Statistics"));
 }
 
 void QXWindowController::loadCustomStyle() {

@@ -72,4 +72,22 @@ TEST_F(FloatingWindowsGtkTest, TheLegendOpensAtTheTopLeftOfItsWindowsWorkArea) {
     EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the legend took the keys";
 }
 
+// The overview (Ctrl+Shift+O) and the statistics (Ctrl+Shift+I) come up as windows named by their titles.
+TEST_F(FloatingWindowsGtkTest, TheOverviewAndTheStatisticsHaveTitles) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder.path().string(), "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    const std::pair<const char*, const char*> shortcuts[] = {{"ctrl+shift+o", "Overview"},
+                                                             {"ctrl+shift+i", "Statistics"}};
+    for (const auto& [keys, title] : shortcuts) {
+        SCOPED_TRACE(title);
+        ASSERT_TRUE(clickEmptyMap(*controller));
+        ASSERT_TRUE(uitest::waitUntilKeysReach(*gtk, *window));
+        ASSERT_TRUE(testsupport::xdotool(std::string("key --clearmodifiers ") + keys));
+        const std::string name = localizedString(title);
+        EXPECT_TRUE(gtk->runUntil([&] { return titledWindowShown(name); }, 10)) << "no window titled " << name;
+    }
+}
+
 #endif
