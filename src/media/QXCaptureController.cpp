@@ -268,7 +268,9 @@ void QXCaptureController::captureText() {
     if (has(platform::PasteboardTypeString) || has(platform::PasteboardTypeRTF) || has(platform::PasteboardTypeRTFD))
         captureTextFromPasteboard(pasteboard);
     else
-        platform::Application::shared().beep();
+        // A beep alone goes unnoticed where the desktop plays no sound.
+        QXRunCaptureAlert("Capturing is impossible.", "The paste buffer is empty or doesn't contain supported types.",
+                          {"OK"}, captureTable);
 }
 
 bool QXCaptureController::captureTextFromPasteboardMeta(platform::Pasteboard& pasteboard,

@@ -17,10 +17,12 @@
 #include "model/QXCitationNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXPictureNode.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/media/PictureTaker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageEditPanel.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/gtk/GtkBackend.h"
@@ -349,6 +351,25 @@ TEST_F(CaptureGtkTest, APhotoBrightenedInTheAdjustPanelIsSavedIntoTheBranchPictu
     ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, 5)) << "Done closes the editor";
     ASSERT_TRUE(root->picture());
     EXPECT_GT(meanLevel(root->picture()->image()), before + 0.2);
+}
+
+// Insert > Capture > Pasteboard with nothing on the clipboard: an alert over the window says so, Escape closes it,
+// no editor opens and the keys are back in the map.
+TEST_F(CaptureGtkTest, AnEmptyPasteboardCaptureSaysSo) {
+    Pasteboard::generalPasteboard().clearContents();
+    auto window = controller->window();
+    windowtest::ShownAlert alert;
+    windowtest::TimedSteps steps({windowtest::alertShown(*gtk, *window, alert),
+                                  {"Escape pressed", [] { return testsupport::xdotool("key Escape"); }}});
+    ASSERT_TRUE(captureFromMenuBar("Pasteboard"));
+    ASSERT_TRUE(gtk->runUntil([&] { return steps.done() && !Application::shared().modalWindow(); }, 30))
+        << "stopped at: " << steps.pending();
+    EXPECT_TRUE(alert.placement);
+    EXPECT_EQ(alert.message, localizedString("Capturing is impossible.", "Capture_Localizable"));
+    EXPECT_EQ(alert.informative,
+              localizedString("The paste buffer is empty or doesn't contain supported types.", "Capture_Localizable"));
+    EXPECT_FALSE(QXCaptureController::shared()->isEditorActive());
+    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
 }
 
 } // namespace
