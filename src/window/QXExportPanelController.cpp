@@ -658,7 +658,10 @@ void QXExportPanelController::runSavePanel(bool quick) {
     panel->setAllowedFileTypes(types);
     const std::string title = m_branchToExport ? withoutLineEndings(m_branchToExport->title()) : "";
     panel->setNameFieldStringValue(quick || extension.empty() ? title : title + "." + extension);
-    const std::string folder = platform::UserDefaults::standardUserDefaults().stringForKey(LastExportFolderKey);
+    // The direct exports' folder: the last one exported to, else the document's.
+    const std::string folder = m_parentWindowController
+                                   ? m_parentWindowController->saveFolder(LastExportFolderKey, true)
+                                   : platform::UserDefaults::standardUserDefaults().stringForKey(LastExportFolderKey);
     if (!folder.empty())
         panel->setDirectoryURL(folder);
     // The quick export's type pop-up: every allowed type, the current one chosen.

@@ -88,6 +88,16 @@ void QXWindowController::quickExport() {
         exportPanelController().beginQuickExportSheetForWindowController(*this);
 }
 
+std::string QXWindowController::saveFolder(const std::string& folderKey, bool documentFolderFallback) {
+    std::string folder = defaults().stringForKey(folderKey);
+    if (folder.empty() && documentFolderFallback) {
+        auto* document = qxDocument();
+        folder = document && !document->fileURL().empty() ? fs::path(document->fileURL()).parent_path().string()
+                                                          : documentsFolder();
+    }
+    return folder;
+}
+
 std::string QXWindowController::chooseSaveFile(const std::vector<std::string>& types, const std::string& folderKey,
                                                bool documentFolderFallback) {
     auto* document = qxDocument();
@@ -95,11 +105,7 @@ std::string QXWindowController::chooseSaveFile(const std::vector<std::string>& t
     panel->setAllowedFileTypes(types);
     if (document)
         panel->setNameFieldStringValue(fs::path(document->displayName()).stem().string());
-    std::string folder = defaults().stringForKey(folderKey);
-    if (folder.empty() && documentFolderFallback)
-        folder = document && !document->fileURL().empty() ? fs::path(document->fileURL()).parent_path().string()
-                                                          : documentsFolder();
-    if (!folder.empty())
+    if (const std::string folder = saveFolder(folderKey, documentFolderFallback); !folder.empty())
         panel->setDirectoryURL(folder);
     if (panel->runModal() != platform::ModalResponseOK)
         return {};

@@ -228,6 +228,9 @@ public:
     // The export sheet on a fresh controller preset to the type; the alert when there is no branch.
     void exportWithType(int64_t type);
     void quickExport();
+    // The folder a save panel starts in: the one kept under the defaults key, else (with the fallback) the
+    // document's folder, or the Documents folder for a document never saved.
+    std::string saveFolder(const std::string& folderKey, bool documentFolderFallback);
     // Project XML (7), OPML (9) and the intermediate XML (8) without the sheet.
     void directExport(int32_t type);
     void packAndGo();

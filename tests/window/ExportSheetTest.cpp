@@ -44,6 +44,7 @@ struct ScriptedExport {
     std::vector<std::string> alerts;
     std::vector<std::string> defaultButtons; // each alert's button for Return
     std::vector<std::string> proposedNames;
+    std::vector<std::string> proposedFolders;
     bool cancelSavePanel = false;
     std::vector<std::string> opened;
 
@@ -58,6 +59,7 @@ struct ScriptedExport {
                 return platform::ModalResponseCancel;
             if (auto* save = dynamic_cast<platform::SavePanel*>(&window)) {
                 proposedNames.push_back(save->nameFieldStringValue());
+                proposedFolders.push_back(save->directoryURL());
                 if (cancelSavePanel)
                     return platform::ModalResponseCancel;
                 save->setURL(folder.file(fileName));
@@ -142,6 +144,34 @@ TEST(ExportSheet, ChoosingATypeAndExportingWritesTheFileAndRemembersTheType) {
     EXPECT_EQ(lastView(node), QXExportTypes::Picture);
     EXPECT_FALSE(fs::exists(script.folder.file("never.png")));
     EXPECT_FALSE(second.isExporting());
+}
+
+TEST(ExportSheet, SavePanelStartsInTheDocumentsFolderThenInTheLastExportFolder) {
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    ScriptedExport script;
+    auto& controller = *open.controller;
+    const std::string documentFolder = fs::path(open.document->fileURL()).parent_path().string();
+    ASSERT_FALSE(documentFolder.empty());
+    // No export yet: the picture's save panel starts beside the document, not in the program's current folder.
+    controller.exportWithType(QXExportTypes::Picture);
+    script.fileName = "map.png";
+    controller.exportPanelController().nextButtonClick();
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(script.proposedFolders.size(), 1u);
+    EXPECT_EQ(script.proposedFolders.back(), documentFolder);
+    ASSERT_FALSE(fs::is_empty(script.folder.path())) << "no picture written";
+    // Then the sheet and the direct exports both start where the last export went.
+    controller.exportWithType(QXExportTypes::Picture);
+    script.fileName = "again.png";
+    controller.exportPanelController().nextButtonClick();
+    platform::RunLoop::main().runUntilIdle();
+    script.fileName = "outline.opml";
+    controller.directExport(QXExportTypes::OPML);
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(script.proposedFolders.size(), 3u);
+    EXPECT_EQ(script.proposedFolders[1], script.folder.path().string());
+    EXPECT_EQ(script.proposedFolders[2], script.folder.path().string());
 }
 
 TEST(ExportSheet, PictureRunWritesTheFormatOfThePane) {
