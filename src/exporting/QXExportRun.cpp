@@ -261,16 +261,8 @@ bool QXExportRun::writeSite(QXDocumentNode& document, const Request& request, Re
     site.setPageGenerator(generator);
     site.setOutputReosourcesFolder(request.resourcesPath.empty() ? (target / "zvfiles").string()
                                                                  : request.resourcesPath);
-    auto wrapper = platform::FileWrapper::directory();
-    auto shared = std::static_pointer_cast<QXDocumentNode>(document.shared_from_this());
-    site.exportToHTMLForDocument(shared, branch.get(), *wrapper, false);
-    for (const auto& missing : site.missingFiles())
-        result.warnings.push_back(notFoundMessage("File %@ not found.", missing));
-    if (request.checkpoint && !request.checkpoint(platform::localizedString("Exporting to HTML"))) {
-        result.cancelled = true;
-        return fail(result, platform::localizedString("Cancelled by user"));
-    }
-    // A failed export leaves nothing behind: the folders it made go again (a folder that was there stays).
+    // A failed export leaves nothing behind: the folders it makes go again (a folder that was there stays). Taken
+    // before the pages are made, which already copy the attached files into the resources folder.
     fs::path made = target;
     while (made.has_parent_path() && made.parent_path() != made && !fs::exists(made.parent_path(), code))
         made = made.parent_path();
@@ -281,6 +273,13 @@ bool QXExportRun::writeSite(QXDocumentNode& document, const Request& request, Re
         result.cancelled = cancelled;
         return fail(result, reason);
     };
+    auto wrapper = platform::FileWrapper::directory();
+    auto shared = std::static_pointer_cast<QXDocumentNode>(document.shared_from_this());
+    site.exportToHTMLForDocument(shared, branch.get(), *wrapper, false);
+    for (const auto& missing : site.missingFiles())
+        result.warnings.push_back(notFoundMessage("File %@ not found.", missing));
+    if (request.checkpoint && !request.checkpoint(platform::localizedString("Exporting to HTML")))
+        return failed(true, platform::localizedString("Cancelled by user"));
     fs::create_directories(target, code);
     if (code)
         return failed(false, "Could not create resulting folder: " + code.message());
