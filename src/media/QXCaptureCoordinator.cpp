@@ -66,6 +66,10 @@ public:
         if (event.clickCount() == 2)
             m_coordinator.doubleClick();
     }
+    void tile() override {
+        OutlineView::tile();
+        m_coordinator.placeKindChecks();
+    }
 
 private:
     QXCaptureCoordinator& m_coordinator;
@@ -101,8 +105,54 @@ void QXCaptureCoordinator::makeView() {
     };
     makeOutline(m_sourcesView);
     makeOutline(m_targetsView);
+    // The kinds are real check boxes, reached with Tab and checked with Space as with a click.
+    setActionHandler("targetAction:", [this](platform::UserInterfaceItem* sender) {
+        if (auto* check = dynamic_cast<platform::Button*>(sender))
+            targetAction(int(check->tag()));
+    });
+    for (int kind : kKinds) {
+        auto check =
+            platform::Button::checkboxWithTitle(titleForTargetResourceType(kind).value_or(""), "targetAction:");
+        check->setTag(kind);
+        check->setTarget(shared_from_this());
+        check->setHidden(true);
+        m_targetsView->addSubview(check);
+        m_kindChecks.push_back(check);
+    }
     split->adjustSubviews();
     m_view->addSubview(split);
+}
+
+platform::Button& QXCaptureCoordinator::kindCheck(int kind) {
+    view();
+    return *m_kindChecks.at(size_t(kind));
+}
+
+void QXCaptureCoordinator::placeKindChecks() {
+    if (m_kindChecks.size() != std::size(kKinds))
+        return;
+    std::vector<bool> shown(m_kindChecks.size(), false);
+    for (int64_t row = 0; row < m_targetsView->numberOfRows(); ++row) {
+        platform::OutlineItem item = m_targetsView->itemAtRow(row);
+        if (!isKind(item))
+            continue;
+        const int kind = *static_cast<const int*>(item);
+        // Right of the row's picture, which is as wide as the row is high.
+        const platform::Rect cell = m_targetsView->frameOfCellAtColumnRow(0, row);
+        const double picture = cell.height() + 2;
+        auto& check = *m_kindChecks[size_t(kind)];
+        check.setFrame({cell.minX() + picture, cell.minY(), std::max(0.0, cell.width() - picture), cell.height()});
+        check.setState(kind == m_selectedTargetType ? platform::ControlStateValue::On
+                                                    : platform::ControlStateValue::Off);
+        shown[size_t(kind)] = true;
+    }
+    bool changed = false;
+    for (size_t kind = 0; kind < m_kindChecks.size(); ++kind) {
+        changed = changed || m_kindChecks[kind]->isHidden() == shown[kind];
+        m_kindChecks[kind]->setHidden(!shown[kind]);
+    }
+    if (auto* window = m_targetsView->window(); window && changed)
+        window->recalculateKeyViewLoop();
 }
 
 std::shared_ptr<platform::View> QXCaptureCoordinator::view() {
@@ -263,6 +313,7 @@ void QXCaptureCoordinator::reload() {
             if (int64_t row = m_targetsView->rowForItem(document.get()); row >= 0)
                 m_targetsView->selectRowIndexes({row}, true);
     }
+    placeKindChecks();
     m_reloading = false;
 }
 
@@ -364,8 +415,7 @@ platform::PropertyValue QXCaptureCoordinator::objectValueForTableColumnByItem(pl
     }
     if (isKind(item)) {
         int kind = *static_cast<const int*>(item);
-        return platform::PropertyValue(std::string(kind == m_selectedTargetType ? "[x] " : "[ ] ") +
-                                       titleForTargetResourceType(kind).value_or(""));
+        return platform::PropertyValue(titleForTargetResourceType(kind).value_or(""));
     }
     return platform::PropertyValue(static_cast<platform::Document*>(item)->displayName());
 }
@@ -379,6 +429,9 @@ void QXCaptureCoordinator::willDisplayCell(platform::OutlineView& view, platform
              item != coordinatorItemOf(kSelectionGroup))
         image = "capture_document_zv";
     cell.setImage(image.empty() ? std::nullopt : platform::Image::named(image));
+    // A kind's title is its check box's.
+    if (isKind(item))
+        cell.setStringValue({});
 }
 
 bool QXCaptureCoordinator::shouldSelectItem(platform::OutlineView& view, platform::OutlineItem item) {

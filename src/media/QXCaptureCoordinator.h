@@ -2,6 +2,7 @@
 
 #include "media/QXCaptureSourceItem.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/SplitView.h"
@@ -70,7 +71,11 @@ public:
     void targetAction(int kind);
     void doubleClick();
 
-    // Rows as the outlines show them: group headers, then "title" rows; "[x]"/"[ ]" mark the kind rows.
+    // The check box of a kind (0 .. 5); shown over the kind's row while the targets outline lists the kind.
+    platform::Button& kindCheck(int kind);
+    // Puts each listed kind's check box over its row, on for the selected kind, and hides the others.
+    void placeKindChecks();
+    // Rows as the outlines show them: group headers, then "title" rows (a kind row's title is its check box's).
     std::vector<std::string> rowTexts(platform::OutlineView& view);
 
     // Outline data source and delegate.
@@ -107,6 +112,8 @@ private:
     void makeView();
 
     std::shared_ptr<platform::View> m_view;
+    // The kinds' check boxes, by kind, laid over the kind rows of the targets outline.
+    std::vector<std::shared_ptr<platform::Button>> m_kindChecks;
     std::shared_ptr<platform::OutlineView> m_sourcesView, m_targetsView;
     std::optional<std::vector<Group>> m_sourcesTopLevel;
     std::optional<std::vector<int>> m_targetsTopLevel;

@@ -161,6 +161,43 @@ TEST_F(CaptureGtkTest, AWholeScreenCaptureIsInsertedByARealClickOnDone) {
     EXPECT_EQ(node.citationsForOwner(node.pictures().back()->uniqueId()).size(), 1u);
 }
 
+// The kinds of target are check boxes, not text: Tab reaches one and Space checks it, the one checked before goes off.
+TEST_F(CaptureGtkTest, TheKindsOfTargetAreCheckBoxesUsedWithTheKeys) {
+    ASSERT_TRUE(captureFromMenuBar("Screen"));
+    auto capture = QXCaptureController::shared();
+    ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 20)) << "the editor opens";
+    auto& coordinator = capture->captureCoordinator();
+    Window& editor = *capture->captureEditor().window();
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, editor));
+    const int before = coordinator.selectedTargetType();
+    const int wanted = before == 4 ? 3 : 4;
+    Button& check = coordinator.kindCheck(wanted);
+    ASSERT_TRUE(gtk->runUntil([&] { return !check.isHiddenOrHasHiddenAncestor(); }, 5)) << "no check box of the kind";
+    EXPECT_TRUE(check.buttonCell().isCheckOrRadio());
+    EXPECT_EQ(check.title(), wanted == 4 ? "Branch Image" : "Floating Picture");
+    EXPECT_EQ(check.state(), ControlStateValue::Off);
+    ASSERT_GE(before, 0);
+    EXPECT_EQ(coordinator.kindCheck(before).state(), ControlStateValue::On);
+    for (int64_t row = 0; row < coordinator.targetsView().numberOfRows(); ++row)
+        EXPECT_EQ(coordinator.rowTexts(coordinator.targetsView())[size_t(row)].find('['), std::string::npos);
+
+    ASSERT_TRUE(uitest::waitUntilKeysReach(*gtk, editor));
+    for (int presses = 0; presses < 40 && editor.firstResponder() != &check; ++presses) {
+        Responder* focused = editor.firstResponder();
+        ASSERT_TRUE(testsupport::xdotool("key Tab"));
+        gtk->runUntil([&] { return editor.firstResponder() != focused; }, 5);
+    }
+    ASSERT_EQ(editor.firstResponder(), &check) << "Tab never reaches the check box";
+    ASSERT_TRUE(testsupport::xdotool("key space"));
+    EXPECT_TRUE(gtk->runUntil(
+        [&] {
+            return coordinator.selectedTargetType() == wanted && check.state() == ControlStateValue::On &&
+                   coordinator.kindCheck(before).state() == ControlStateValue::Off;
+        },
+        5))
+        << "Space did not check the kind";
+}
+
 // The region panel in a real window: shown around the pointer and moved with it; Escape ends the capture.
 TEST_F(CaptureGtkTest, TheRegionPanelFollowsThePointer) {
     ASSERT_TRUE(captureFromMenuBar("Screen Region"));

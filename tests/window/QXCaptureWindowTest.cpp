@@ -138,7 +138,11 @@ TEST_F(CaptureWindowTest, AllowedKindsFollowTheSelectionAndTheSource) {
     EXPECT_EQ(coordinator.selectedTargetType(), 3);
     EXPECT_EQ(coordinator.rowTexts(coordinator.targetsView()),
               (std::vector<std::string>{"Documents", open.document->displayName(), "Selection - Document",
-                                        "[x] Floating Picture"}));
+                                        "Floating Picture"}));
+    // The kind is a check box over its row, on; the kinds not listed have none shown.
+    EXPECT_EQ(coordinator.kindCheck(3).state(), platform::ControlStateValue::On);
+    EXPECT_FALSE(coordinator.kindCheck(3).isHidden());
+    EXPECT_TRUE(coordinator.kindCheck(5).isHidden());
 }
 
 // Each kind of target through Done, with a title in the metadata: the node made, and a journal-article
