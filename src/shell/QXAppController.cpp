@@ -1,21 +1,20 @@
 #include "shell/QXAppController.h"
 
 #include "document/QXDocument.h"
-#include "exporting/QXMapPreview.h"
 #include "document/QXIconsStorageManager.h"
+#include "exporting/QXMapPreview.h"
 #include "inspectors/QXAdditionalFoldersController.h"
 #include "inspectors/QXDocumentSettingsManager.h"
 #include "inspectors/QXDocumentWarningsInspector.h"
 #include "inspectors/QXIconsInspector.h"
 #include "inspectors/QXInspectorManager.h"
 #include "inspectors/QXLegendInspector.h"
+#include "inspectors/QXObjectListInspector.h"
 #include "inspectors/QXOverviewInspector.h"
 #include "inspectors/QXTextNoteInspector.h"
-#include "inspectors/QXObjectListInspector.h"
 #include "media/QXMCMediaController.h"
 #include "media/QXMCStorage.h"
 #include "model/QXReferenceNode.h"
-#include "shell/QXBackgroundOpening.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -36,6 +35,7 @@
 #include "project/QXProjectModelGlue.h"
 #include "shell/QXAboutController.h"
 #include "shell/QXApplication.h"
+#include "shell/QXBackgroundOpening.h"
 #include "shell/QXMainMenu.h"
 #include "shell/QXMainWindowReferenceHost.h"
 #include "shell/QXPreferences.h"
@@ -50,9 +50,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include <spawn.h>
 #include <unistd.h>
@@ -61,6 +61,7 @@ namespace {
 
 struct ImportKind {
     int64_t type;
+    const char* title; // the format as the File menu's Import submenu names it
     const char* name;
     const char* recognised;
     std::vector<std::string> fileTypes;
@@ -69,19 +70,37 @@ struct ImportKind {
 const std::vector<ImportKind>& importKinds() {
     static const std::vector<ImportKind> kinds{
         {8880,
+         "Cross-platform Document",
          "Plexmora Windows Document",
          "Plexmora Windows Document",
          {"zvdx", "zvtx", "Plexmora Document for Windows"}},
-        {8881, "Quennix Windows Document", "Quennix Windows Document", {"qxp", "Quennix Document for Windows"}},
-        {8882, "Plexmora XML Document", "Plexmora XML Document", {"xml", "Plexmora XML Document"}},
-        {8883, "MS Word 2007 Document", "MS Word 2007 Document", {"docx", "docm", "doc", "MS Word 2007 Document"}},
-        {8884, "MS Project XML Document", "MS Project XML", {"xml", "MS Project XML"}},
-        {8885, "MS PowerPoint Document", "MS PowerPoint Document", {"pptx", "ppt", "MS PowerPoint Document"}},
-        {8886, "MindJet Document", "MindJet Document", {"mmap", "MindJet Document"}},
-        {8887, "FreeMind Document", "FreeMind Document", {"mm", "FreeMind Document"}},
-        {8888, "OPML Document", "OPML Document", {"opml", "OPML Document"}},
-        {8889, "Visual Mind XML Document", "Visual Mind XML Document", {"xml", "Visual Mind XML Document"}},
+        {8881,
+         "Windows Document",
+         "Quennix Windows Document",
+         "Quennix Windows Document",
+         {"qxp", "Quennix Document for Windows"}},
+        {8882, "Intermediate XML", "Plexmora XML Document", "Plexmora XML Document", {"xml", "Plexmora XML Document"}},
+        {8883,
+         "Word Document",
+         "MS Word 2007 Document",
+         "MS Word 2007 Document",
+         {"docx", "docm", "doc", "MS Word 2007 Document"}},
+        {8884, "Project XML", "MS Project XML Document", "MS Project XML", {"xml", "MS Project XML"}},
+        {8885,
+         "PowerPoint Document",
+         "MS PowerPoint Document",
+         "MS PowerPoint Document",
+         {"pptx", "ppt", "MS PowerPoint Document"}},
+        {8886, "MindManager Map", "MindJet Document", "MindJet Document", {"mmap", "MindJet Document"}},
+        {8887, "FreeMind Map", "FreeMind Document", "FreeMind Document", {"mm", "FreeMind Document"}},
+        {8888, "OPML Outline", "OPML Document", "OPML Document", {"opml", "OPML Document"}},
+        {8889,
+         "Visual Mind XML",
+         "Visual Mind XML Document",
+         "Visual Mind XML Document",
+         {"xml", "Visual Mind XML Document"}},
         {8899,
+         "XML Document",
          "XML Document",
          "XML Document",
          {"xml", "XML Document", "opml", "OPML Document", "mm", "FreeMind Document"}},
@@ -202,9 +221,10 @@ void QXAppController::initialize() {
     });
     QXWindowController::setDocumentPanelMaker("showDocummentSettings:", [](QXWindowController& controller) {
         auto settings = QXDocumentSettingsManager::manager();
-        return std::make_shared<QXSheetPanel>([settings] { return settings->isOpen(); },
-                                              [settings, &controller] { settings->beginSheetForWindowController(&controller); },
-                                              [settings] { settings->cancel(); });
+        return std::make_shared<QXSheetPanel>(
+            [settings] { return settings->isOpen(); },
+            [settings, &controller] { settings->beginSheetForWindowController(&controller); },
+            [settings] { settings->cancel(); });
     });
     QXWindowController::setDocumentPanelMaker("showAdditionalFoldersPanel:", [](QXWindowController& controller) {
         auto folders = std::make_shared<QXAdditionalFoldersController>(controller);
@@ -358,7 +378,8 @@ void QXAppController::launch(const std::vector<std::string>& files) {
 
 void QXAppController::applicationWillFinishLaunching() {
     showSplash();
-    platform::RunLoop::main().performAfterDelay(this, [this] { hideSplash(); }, 2.0);
+    platform::RunLoop::main().performAfterDelay(
+        this, [this] { hideSplash(); }, 2.0);
     m_layoutMode = QXPreferences::applicationLayoutMode();
     platform::Application::shared().setMainMenu(editorMainMenu());
 }
@@ -368,7 +389,8 @@ void QXAppController::applicationDidFinishLaunching() {
     // Copies of packed files that an earlier run could not remove.
     QXReferenceOpener::removePrivateCopies(std::chrono::hours(24));
     startScreenshotWatch();
-    platform::RunLoop::main().performAfterDelay(this, [] { QXPreferences::grantAccessForExternalFolders(); }, 0);
+    platform::RunLoop::main().performAfterDelay(
+        this, [] { QXPreferences::grantAccessForExternalFolders(); }, 0);
     if (auto menu = platform::Application::shared().mainMenu())
         showHotKeysInMenu(*menu);
     QXPreferences::updateSettings();
@@ -413,8 +435,8 @@ void QXAppController::showSplash() {
     imageView->setImage(picture);
     imageView->setImageScaling(platform::ImageScaling::None);
     imageView->setEditable(false);
-    m_splash = std::make_shared<platform::Panel>(platform::Rect{{0, 0}, size}, platform::Window::Borderless |
-                                                                                platform::Window::NonactivatingPanel);
+    m_splash = std::make_shared<platform::Panel>(platform::Rect{{0, 0}, size},
+                                                 platform::Window::Borderless | platform::Window::NonactivatingPanel);
     m_splash->setTitle(applicationName());
     m_splash->setHidesOnDeactivate(false);
     m_splash->setFloatingPanel(true);
@@ -435,8 +457,8 @@ void QXAppController::showSplash() {
     label->setSelectable(false);
     imageView->addSubview(label);
     const platform::Rect screen = platform::Screen::mainScreen().visibleFrame();
-    m_splash->setFrameOrigin({std::ceil((screen.width() - size.width) * 0.5),
-                              std::ceil((screen.height() - size.height) * 0.7)});
+    m_splash->setFrameOrigin(
+        {std::ceil((screen.width() - size.width) * 0.5), std::ceil((screen.height() - size.height) * 0.7)});
     // A picture only: clicks go to the windows below it.
     m_splash->setIgnoresMouseEvents(true);
     m_splash->makeKeyAndOrderFront();
@@ -476,7 +498,8 @@ void QXAppController::animationDidEnd() {
     m_splash.reset();
     // The opening step follows the splash's end, not a clock of its own: a late last step of the fade (a busy
     // machine) would leave the splash over the template chooser.
-    platform::RunLoop::main().performAfterDelay(this, [this] { openNewDocument(); }, 0.1);
+    platform::RunLoop::main().performAfterDelay(
+        this, [this] { openNewDocument(); }, 0.1);
 }
 
 void QXAppController::openNewDocument() {
@@ -673,6 +696,13 @@ std::string QXAppController::documentTypeNameForImportType(int64_t type) {
     return {};
 }
 
+std::string QXAppController::titleForImportType(int64_t type) {
+    for (const auto& kind : importKinds())
+        if (kind.type == type)
+            return kind.title;
+    return {};
+}
+
 std::vector<std::string> QXAppController::documentTypesForImportType(int64_t type) {
     for (const auto& kind : importKinds())
         if (kind.type == type)
@@ -686,6 +716,8 @@ bool QXAppController::importDocumentType(int64_t type) {
     if (name.empty() || fileTypes.empty())
         return false;
     auto panel = std::make_shared<platform::OpenPanel>();
+    // The chooser says which format it imports.
+    panel->setTitle("Import " + titleForImportType(type));
     panel->setCanChooseFiles(true);
     panel->setCanChooseDirectories(false);
     panel->setAllowsMultipleSelection(false);
@@ -706,7 +738,8 @@ bool QXAppController::importDocumentType(int64_t type) {
     // own types.
     constexpr int64_t GenericXML = 8899;
     if (type == GenericXML) {
-        platform::SavePanel::Choice dialect{"dialect", platform::localizedString("XML format:"), {}, std::to_string(type)};
+        platform::SavePanel::Choice dialect{
+            "dialect", platform::localizedString("XML format:"), {}, std::to_string(type)};
         for (int64_t each : {GenericXML, int64_t(8882), int64_t(8884), int64_t(8887), int64_t(8888), int64_t(8889)}) {
             dialect.options.emplace_back(std::to_string(each), documentTypeNameForImportType(each));
             dialect.optionFileTypes.push_back(extensionsOf(documentTypesForImportType(each)));

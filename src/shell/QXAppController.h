@@ -94,6 +94,8 @@ public:
     static int64_t importTypeForDocumentType(const std::string& name);
     static std::string documentTypeNameForImportType(int64_t type);
     static std::vector<std::string> documentTypesForImportType(int64_t type);
+    // The format as the Import submenu and the import chooser's title name it; empty for an unknown type.
+    static std::string titleForImportType(int64_t type);
     // Asks for a file of that import type and opens it as a new untitled document.
     bool importDocumentType(int64_t type);
     // Opens a chosen file as a new untitled document of that type; an alert tells why it could not.

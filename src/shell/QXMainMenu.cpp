@@ -1,5 +1,7 @@
 #include "shell/QXMainMenu.h"
 
+#include "shell/QXAppController.h"
+
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
@@ -78,13 +80,9 @@ void fileMenu(Menu& main, bool style) {
         add(*menu, "New from Template Chooser...", "newFromTemplate:", "n", Command | Shift);
         add(*menu, "Open...", "openDocument:", "o");
         auto import = submenu(*menu, "Import");
-        const std::pair<const char*, int64_t> kinds[] = {
-            {"Cross-platform Document...", 8880}, {"Windows Document...", 8881}, {"Intermediate XML...", 8882},
-            {"Word Document...", 8883},           {"Project XML...", 8884},      {"PowerPoint Document...", 8885},
-            {"MindManager Map...", 8886},         {"FreeMind Map...", 8887},     {"OPML Outline...", 8888},
-            {"Visual Mind XML...", 8889},         {"XML Document...", 8899}};
-        for (const auto& [title, type] : kinds)
-            add(*import, title, "importDocument:", "", Command, type);
+        for (int64_t type : {8880, 8881, 8882, 8883, 8884, 8885, 8886, 8887, 8888, 8889, 8899})
+            add(*import, (QXAppController::titleForImportType(type) + "...").c_str(), "importDocument:", "", Command,
+                type);
     }
     separator(*menu);
     add(*menu, "Close", "performClose:", "w");
@@ -229,9 +227,11 @@ void formatMenu(Menu& main) {
     add(*data, "Hide All", "hideAllBranchData:");
     add(*data, "Reset", "resetBranchData:");
     separator(*data);
-    const std::pair<const char*, const char*> properties[] = {{"Start and End", "startend"}, {"Duration", "duration"},
-                                                             {"Priority", "priority"},       {"Completion", "completion"},
-                                                             {"Resources", "resources"}};
+    const std::pair<const char*, const char*> properties[] = {{"Start and End", "startend"},
+                                                              {"Duration", "duration"},
+                                                              {"Priority", "priority"},
+                                                              {"Completion", "completion"},
+                                                              {"Resources", "resources"}};
     for (const auto& [title, property] : properties)
         add(*data, title, "toggleBranchDataProperty:")->setRepresentedObject(platform::PropertyValue(property));
     separator(*menu);

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -441,6 +442,31 @@ TEST(QXShellTest, ImportedMapsKeepTheFileNameAndUntitledWindowsAreNumbered) {
     EXPECT_EQ(two.rfind("Untitled ", 0), 0u) << two;
     EXPECT_NE(one, two);
     closeAll();
+}
+
+// Every import chooser is titled after the format its menu item names, never a bare "Open".
+TEST(QXShellTest, EachImportChooserNamesItsFormat) {
+    auto& controller = QXAppController::sharedController();
+    auto menu = controller.editorMainMenu();
+    auto import = menu->itemWithTitle("File")->submenu()->itemWithTitle("Import")->submenu();
+    ASSERT_EQ(import->numberOfItems(), 11);
+    std::set<std::string> titles;
+    for (const auto& item : import->itemArray()) {
+        std::string title;
+        platform::Application::shared().setModalResponder([&](platform::Window& w) -> std::optional<int64_t> {
+            if (!dynamic_cast<platform::OpenPanel*>(&w))
+                return std::nullopt;
+            title = w.title();
+            return platform::ModalResponseCancel;
+        });
+        EXPECT_FALSE(controller.importDocumentType(item->tag()));
+        std::string format = item->title().substr(0, item->title().size() - 3);
+        EXPECT_EQ(item->title().substr(format.size()), "...");
+        EXPECT_EQ(title, "Import " + format) << item->tag();
+        titles.insert(title);
+    }
+    platform::Application::shared().setModalResponder(nullptr);
+    EXPECT_EQ(titles.size(), 11u);
 }
 
 // The generic XML import offers the dialects beside the files; the one chosen decides how the file is read: an
