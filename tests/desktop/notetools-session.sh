@@ -2,11 +2,11 @@
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=notetools-session.sh): the note pane's tools and its divider in a real
 # window under a window manager. The root branch of the welcome map is clicked and the note pane shown with
 # Ctrl+Alt+T. In the note, the caption's Table button opens the Table panel, whose Insert Table button puts a 2 by 2
-# table at the caret; the first cell is typed into. The Link button opens the Link panel: an address typed there
-# and Apply Link insert it as a link. Ctrl+S saves: the note's RTF in the package holds the table's cells and the
-# link. The document is opened again and typed into: the second save still holds both, so they were read back.
-# Last, the divider above the pane is dragged down to the window's bottom edge (the pane shuts) and up again (the
-# pane opens where the drag ends).
+# table at the caret and gives the keyboard back to the note: the first cells are typed into at once. The Link
+# button opens the Link panel: an address typed there and Apply Link insert it as a link. Ctrl+S saves: the note's
+# RTF in the package holds the table's cells and the link. The document is opened again and typed into: the second
+# save still holds both, so they were read back. Last, the divider above the pane is dragged down to the window's
+# bottom edge (the pane shuts) and up again (the pane opens where the drag ends).
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -59,7 +59,8 @@ xdotool key Return
 click_named "$win" welcome.zvd Table
 panel=$(window_named "Table") || fail "the Table button opened no Table panel"
 click_named "$panel" Table "Insert Table" "$win"
-focus "$win"
+# The keyboard comes back to the note by itself: the typing fills the cells, not the panel's fields.
+wait_until 10 is_active "$win" || fail "the keyboard did not come back to the map's window after Insert Table"
 repainted "$win" xdotool type --delay 40 "First cell" || fail "the first cell does not show what was typed"
 xdotool key Right
 repainted "$win" xdotool type --delay 40 "Second cell" || fail "the second cell does not show what was typed"

@@ -68,9 +68,11 @@ void TextView::registerFormattingActions() {
 }
 
 void TextView::takeKeysBackFromPanel() {
+    // The panel has the window system's keyboard: the window is brought to the front and asks for it back.
     if (Window* own = window()) {
         own->makeKeyWindow();
         own->makeFirstResponder(this);
+        own->makeKeyAndOrderFront();
     }
 }
 
