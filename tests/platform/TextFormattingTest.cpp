@@ -177,6 +177,44 @@ TEST_F(TextFormattingTest, ACellAddedWithTabGetsAColumnInRTF) {
     EXPECT_EQ(cellsOfRows.substr(0, cellsOfRows.find_last_not_of('\n') + 1), "3 2 C1") << Data::contentsOfFile(folder.file("cells.html")).string();
 }
 
+// Tab and Shift+Tab in a table go from cell to cell, selecting the cell's text, and leave the rows as they are;
+// from the last cell Tab goes on below the table. Outside tables Tab types a tab.
+TEST_F(TextFormattingTest, TabGoesFromCellToCell) {
+    auto tab = [&](bool forward = true) {
+        const uint64_t shift = forward ? 0 : uint64_t(ShiftKeyMask);
+        view->keyDown(Event::keyEvent(EventType::KeyDown, {}, shift, 0, nullptr, "\t", "\t", false, keycode::Tab));
+        RunLoop::main().runUntilIdle();
+    };
+    view->setString("Before");
+    view->setSelectedRange({6, 0});
+    ASSERT_TRUE(view->insertTable(2, 2));
+    for (const char* step : {"a", "\t", "b", "\t", "c", "\t", "d", "\t", "After"})
+        step[0] == '\t' ? tab() : type(step);
+    ASSERT_EQ(cells(view->textStorage()), (Cells{"Before", "a\tb\t@0/2", "c\td\t@1/2", "After"}));
+
+    // Back from the last cell: each cell's text is selected, the previous row's last cell after a row's first, and
+    // the first cell keeps the selection.
+    view->setSelectedRange({15, 0}); // after "d"
+    struct Step {
+        bool forward;
+        Range selected;
+    };
+    for (const Step& step : {Step{false, {12, 1}}, Step{false, {9, 1}}, Step{false, {7, 1}}, Step{false, {7, 1}},
+                             Step{true, {9, 1}}, Step{true, {12, 1}}, Step{true, {14, 1}}, Step{true, {17, 0}}}) {
+        tab(step.forward);
+        EXPECT_EQ(view->selectedRange(), step.selected) << (step.forward ? "Tab" : "Shift+Tab");
+    }
+    // Typing over a selected cell replaces its text only.
+    view->setSelectedRange({7, 0});
+    tab();
+    type("B");
+    EXPECT_EQ(cells(view->textStorage()), (Cells{"Before", "a\tB\t@0/2", "c\td\t@1/2", "After"}));
+    // Outside a table Tab types a tab.
+    view->setSelectedRange({22, 0}); // after "After"
+    tab();
+    EXPECT_EQ(cells(view->textStorage())[3], "After\t");
+}
+
 TEST_F(TextFormattingTest, TableCellsStandSideBySide) {
     view->insertTable(1, 2);
     type("left");

@@ -18,6 +18,36 @@ namespace {
 constexpr double MarkerIndent = 18;
 constexpr double ListIndent = 36;
 
+// The start of the paragraph holding the index.
+size_t paragraphStartAt(const std::u16string& text, size_t index) {
+    while (index > 0 && text[index - 1] != u'\n')
+        --index;
+    return index;
+}
+
+// The cells of the table row starting at the index, each up to (not with) the tab that ends it; text after the
+// last tab counts as a cell too. Empty when the paragraph there is no table row.
+std::vector<Range> tableCellsOfRowAt(const AttributedString& text, size_t start) {
+    if (start >= text.length())
+        return {};
+    const auto& style = text.attributesAtIndex(start).paragraphStyle;
+    if (!style || style->textBlocks.empty())
+        return {};
+    const std::u16string& units = text.utf16();
+    size_t end = units.find(u'\n', start);
+    end = end == std::u16string::npos ? units.size() : end;
+    std::vector<Range> cells;
+    size_t cell = start;
+    for (size_t i = start; i < end; ++i)
+        if (units[i] == u'\t') {
+            cells.push_back({cell, i - cell});
+            cell = i + 1;
+        }
+    if (cell < end || cells.empty())
+        cells.push_back({cell, end - cell});
+    return cells;
+}
+
 } // namespace
 
 void TextView::registerFormattingActions() {
@@ -59,10 +89,10 @@ void TextView::registerFormattingActions() {
             parent->addChildWindow(panel.shared_from_this());
         panel.orderFrontSpacingPanel();
     });
+    // The spacing panel stays open and keeps the keyboard, so that the spacing can be tried again.
     setActionHandler(SpacingPanel::ChangeSpacingAction, [this](UserInterfaceItem*) {
-        if (changeParagraphStyleOfSelection(
-                [](ParagraphStyle& style) { SpacingPanel::sharedSpacingPanel().applySpacingTo(style); }))
-            takeKeysBackFromPanel();
+        changeParagraphStyleOfSelection(
+            [](ParagraphStyle& style) { SpacingPanel::sharedSpacingPanel().applySpacingTo(style); });
     });
     setActionHandler("toggleRuler:", [this](UserInterfaceItem*) { toggleRuler(); });
 }
@@ -70,7 +100,6 @@ void TextView::registerFormattingActions() {
 void TextView::takeKeysBackFromPanel() {
     // The panel has the window system's keyboard: the window is brought to the front and asks for it back.
     if (Window* own = window()) {
-        own->makeKeyWindow();
         own->makeFirstResponder(this);
         own->makeKeyAndOrderFront();
     }
@@ -173,6 +202,40 @@ bool TextView::insertTable(int64_t rows, int64_t columns) {
     replaceWithUndo(range, table, false);
     undoManager().setActionName("Insert Table");
     setSelectedRange({firstCell, 0});
+    return true;
+}
+
+bool TextView::moveToAdjacentTableCell(bool forward) {
+    const std::u16string& text = m_text.utf16();
+    const size_t caret = forward ? m_selection.location + m_selection.length : m_selection.location;
+    const size_t row = paragraphStartAt(text, caret);
+    const std::vector<Range> cells = tableCellsOfRowAt(m_text, row);
+    if (cells.empty())
+        return false;
+    size_t index = 0;
+    while (index + 1 < cells.size() && caret > cells[index].location + cells[index].length)
+        ++index;
+    std::optional<Range> next;
+    if (forward && index + 1 < cells.size()) {
+        next = cells[index + 1];
+    } else if (!forward && index > 0) {
+        next = cells[index - 1];
+    } else if (forward) {
+        const size_t end = text.find(u'\n', row);
+        if (end != std::u16string::npos && end + 1 < text.size()) {
+            const std::vector<Range> following = tableCellsOfRowAt(m_text, end + 1);
+            next = following.empty() ? Range{end + 1, 0} : following.front();
+        }
+    } else if (row > 0) {
+        const std::vector<Range> previous = tableCellsOfRowAt(m_text, paragraphStartAt(text, row - 1));
+        if (!previous.empty())
+            next = previous.back();
+    }
+    // The first and last cells of a table with nothing around it keep the caret.
+    if (next) {
+        setSelectedRange(*next);
+        scrollRectToVisible(caretRect(next->location));
+    }
     return true;
 }
 

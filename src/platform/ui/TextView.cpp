@@ -565,6 +565,9 @@ bool TextView::handleKeyEvent(const Event& event) {
     case keycode::Tab:
         if (m_fieldEditor)
             return false;
+        // In a table, Tab and Shift+Tab go from cell to cell; a tab typed there would add a cell to the row.
+        if (!command && moveToAdjacentTableCell(!extend))
+            return true;
         break;
     case keycode::Escape:
         if (m_fieldEditor)

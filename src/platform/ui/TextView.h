@@ -102,6 +102,10 @@ public:
     // An empty table of rows by columns in place of the selection: a paragraph per cell, the table in
     // paragraphs of its own, text after it starting a new paragraph; the caret goes into the first cell.
     bool insertTable(int64_t rows, int64_t columns);
+    // In a table cell, selects the text of the next cell (forward) or the previous one: from a row's last cell the
+    // next row's first; from the table's last cell the caret goes to the paragraph after the table. False when the
+    // caret is in no table.
+    bool moveToAdjacentTableCell(bool forward);
     // Links the selection to the target; with an empty selection the target is inserted as its own link
     // text. An empty target takes every link of the selection (or of the link at the caret) away.
     bool setLinkOfSelection(const std::string& target);
