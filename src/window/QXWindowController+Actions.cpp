@@ -83,6 +83,8 @@ void QXWindowController::registerActions() {
             platform::Application::shared().sendAction(last ? "lastNoteAction:" : "firstNoteAction:", editor,
                                                        nullptr);
         showTextEditor();
+        // Also when the pane was already open, the typing goes into the note, not into the branch's title.
+        focusTextNote();
     });
     // Select All reaches the layout's view also while a control of the window (a zoom button) has the keyboard.
     on("selectAll:", [this](auto* sender) {
@@ -248,6 +250,11 @@ void QXWindowController::switchTextEditor() {
     } else if (auto* text = textNoteEditor().textView()) {
         window()->makeFirstResponder(text);
     }
+}
+
+void QXWindowController::focusTextNote() {
+    if (auto* text = textNoteEditor().textView(); text && isWindowLoaded() && text->window() == window().get())
+        window()->makeFirstResponder(text);
 }
 
 void QXWindowController::toggleFormatBar() {

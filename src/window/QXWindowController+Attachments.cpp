@@ -235,9 +235,7 @@ void QXWindowController::openTextNoteEditorWithReference(const std::shared_ptr<Q
         setTextNoteVisible(true);
         layoutDocumentViews(true);
     }
-    // The note is there to be written: its text takes the keyboard.
-    if (auto* text = textNoteEditor().textView(); text && isWindowLoaded() && text->window() == window().get())
-        window()->makeFirstResponder(text);
+    focusTextNote();
 }
 
 std::shared_ptr<QXReferenceNode> QXWindowController::attachHyperlink(const std::string& typed, const std::string& label) {

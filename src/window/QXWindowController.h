@@ -285,6 +285,8 @@ public:
     void showTextEditor();
     void hideTextEditor();
     void switchTextEditor();
+    // The note pane's text takes the keyboard: the note is there to be written.
+    void focusTextNote();
     void toggleFormatBar();
     void toggleFilter();
     void toggleCompactMap();

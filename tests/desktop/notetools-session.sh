@@ -1,12 +1,14 @@
 #!/bin/sh
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=notetools-session.sh): the note pane's tools and its divider in a real
-# window under a window manager. The root branch of the welcome map is clicked and the note pane shown with
-# Ctrl+Alt+T. In the note, the caption's Table button opens the Table panel, whose Insert Table button puts a 2 by 2
-# table at the caret and gives the keyboard back to the note: the first cells are typed into at once. The Link
-# button opens the Link panel: an address typed there and Apply Link insert it as a link. Ctrl+S saves: the note's
-# RTF in the package holds the table's cells and the link. The document is opened again and typed into: the second
-# save still holds both, so they were read back. Last, the divider above the pane is dragged down to the window's
-# bottom edge (the pane shuts) and up again (the pane opens where the drag ends).
+# window under a window manager. With the note pane open and the root branch of the welcome map clicked, Insert >
+# Text Note is chosen with the pointer: the pane shows a new note, into which the typing goes. In the note, the
+# caption's Table button opens the Table panel, whose Insert Table button puts a 2 by 2 table at the caret and gives
+# the keyboard back to the note: the cells are typed into at once, Tab going from one cell to the next and from the
+# first row's last cell to the second row's first. The Link button opens the Link panel: an address typed there and
+# Apply Link insert it as a link. Ctrl+S saves: the note's RTF in the package holds the table's cells and the link,
+# the branch keeps its title. The document is opened again and typed into: the second save still holds both, so they
+# were read back. Last, the divider above the pane is dragged down to the window's bottom edge (the pane shuts) and
+# up again (the pane opens where the drag ends).
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -50,9 +52,18 @@ close_window() {
 }
 
 open_and_select_root
-# The pane takes the keyboard as it opens.
+# The pane is open and the map has the keyboard: Ctrl+Alt+T, then a click on an empty place of the map and one on
+# the root branch. Insert > Text Note chosen with the pointer adds a note, which has the keyboard once the menu has
+# closed: the typing goes into it, not into the selected branch's title.
 repainted "$win" xdotool key ctrl+alt+t || fail "Ctrl+Alt+T showed no note pane"
-xdotool type --delay 40 "Plan"
+repainted "$win" xdotool mousemove --window "$win" 60 480 click 1 || fail "the click on the map changed nothing"
+click_root "$win"
+menu_click Insert "Text Note" || fail "Insert > Text Note was not reached with the pointer"
+/usr/bin/python3 "$here/atspi-press.py" wait plexmora welcome.zvd Table >/dev/null ||
+    fail "Insert > Text Note showed no note pane"
+/usr/bin/python3 "$here/atspi-press.py" gone plexmora "" "Text Note" "menu item" >/dev/null ||
+    fail "the Insert menu stayed open"
+repainted "$win" xdotool type --delay 40 "Plan" || fail "the typed \"Plan\" does not show"
 xdotool key Return
 
 # The table: the caption's Table button, then the panel's Insert Table; the caret waits in the first cell.
@@ -62,8 +73,10 @@ click_named "$panel" Table "Insert Table" "$win"
 # The keyboard comes back to the note by itself: the typing fills the cells, not the panel's fields.
 wait_until 10 is_active "$win" || fail "the keyboard did not come back to the map's window after Insert Table"
 repainted "$win" xdotool type --delay 40 "First cell" || fail "the first cell does not show what was typed"
-xdotool key Right
+xdotool key Tab
 repainted "$win" xdotool type --delay 40 "Second cell" || fail "the second cell does not show what was typed"
+xdotool key Tab
+repainted "$win" xdotool type --delay 40 "Third cell" || fail "the third cell does not show what was typed"
 xdotool key End
 
 # The link: the caption's Link button, an address typed into the Link panel, Apply Link.
@@ -78,9 +91,16 @@ save
 
 text=$(package_text)
 printf "%s" "$text" | grep -aqF '\trowd' || fail "the saved note has no table row"
-printf "%s" "$text" | grep -aqE 'First cell.{0,40}\\cell ' || fail "the saved note lacks the first cell"
-printf "%s" "$text" | grep -aqE 'Second cell.{0,40}\\cell \\row' || fail "the saved note lacks the second cell"
+printf "%s" "$text" | grep -aqE 'First cell\\cell .{0,40}Second cell\\cell \\row' ||
+    fail "the saved note's first row does not hold the first and second cells"
+printf "%s" "$text" | grep -aqF 'Third cell\cell \cell \row' ||
+    fail "the saved note's second row does not start with the third cell"
 printf "%s" "$text" | grep -aqF 'HYPERLINK "https://example.org/plexmora"' || fail "the saved note lacks the link"
+contents=$(unzip -p "$work/welcome.zvd" contents.xml)
+printf "%s" "$contents" | grep -qE '<branch [^>]*level="0"[^>]*><title xml:space="preserve">Welcome to Plexmora<' ||
+    fail "the typing after Insert > Text Note renamed the branch"
+printf "%s" "$contents" | grep -qE '<note [^>]*><title xml:space="preserve">Plan' ||
+    fail "the new note is not titled Plan"
 echo "saved a table and a link inserted through the note's tools"
 close_window
 

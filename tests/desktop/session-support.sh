@@ -229,3 +229,70 @@ menu_item() {
     /usr/bin/python3 "$(dirname "$0")/atspi-press.py" gone plexmora "" "$2" "menu item" >/dev/null ||
         fail "Return left the $1 menu open"
 }
+# Clicks the title $1 of the menu bar of window $win, then its item $2, with the pointer; positions are read
+# through the accessibility service (an open menu's items lie in its own window, a popover with a margin around
+# the menu). Needs need_atspi.
+menu_click() {
+    /usr/bin/python3 - "$win" "$1" "$2" <<'PY'
+import subprocess, sys, time
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+window, title, item = sys.argv[1:4]
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.get_child_count()):
+        yield from walk(node.get_child_at_index(i), depth + 1)
+def wait(find, seconds=10):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.2)
+    sys.exit("%s: not found" % find.__doc__)
+def app():
+    "the program"
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        node = desktop.get_child_at_index(i)
+        if node is not None and "plexmora" in (node.get_name() or "").lower():
+            node.clear_cache()
+            return node
+def windows():
+    out = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+    return {line.split()[0] for line in out.splitlines() if line.strip().startswith("0x")}
+def title_node():
+    "the menu title"
+    return next((n for n in walk(app()) if n.get_role_name() == "menu item" and n.get_name() == title and
+                 n.get_parent() is not None and n.get_parent().get_role_name() == "menu bar"), None)
+before = windows()
+e = wait(title_node).get_extents(Atspi.CoordType.WINDOW)
+subprocess.run(["xdotool", "mousemove", "--window", window, str(e.x + e.width // 2), str(e.y + e.height // 2),
+                "click", "1"], check=True)
+def popover():
+    "the menu's window"
+    new = windows() - before
+    return sorted(new)[0] if new else None
+def placed_item():
+    "the menu item"
+    for n in walk(app()):
+        if n.get_name() == item and n.get_role_name() == "menu item" and \
+                n.get_extents(Atspi.CoordType.WINDOW).width > 0:
+            return n
+menu = wait(popover)
+time.sleep(0.5)
+node = wait(placed_item)
+panel = node
+while panel.get_parent() is not None and panel.get_parent().get_role_name() == "panel":
+    panel = panel.get_parent()
+p, i = panel.get_extents(Atspi.CoordType.WINDOW), node.get_extents(Atspi.CoordType.WINDOW)
+geometry = dict(pair.split("=") for pair in subprocess.run(["xdotool", "getwindowgeometry", "--shell", menu],
+                                                            capture_output=True, text=True).stdout.split())
+x = i.x - p.x + (int(geometry["WIDTH"]) - p.width) // 2 + i.width // 2
+y = i.y - p.y + (int(geometry["HEIGHT"]) - p.height) // 2 + i.height // 2
+subprocess.run(["xdotool", "mousemove", "--window", menu, str(x), str(y), "click", "1"], check=True)
+PY
+}
