@@ -9,6 +9,7 @@
 
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXSelection.h"
+#include "inspectors/QXInspectorController.h"
 #include "inspectors/QXInspectorManager.h"
 #include "inspectors/QXInspectorSegmented.h"
 #include "inspectors/QXMindMapInspector.h"
@@ -388,103 +389,161 @@ protected:
         return clickIn(window, field, {field.bounds().midX(), field.bounds().midY()}) &&
                gtk->runUntil([&] { return field.currentEditor() && gtk->hasInputFocus(window); }, 5);
     }
+    // Selects the main branch with a click, shows the note pane with Ctrl+Alt+T, types two paragraphs into the note
+    // and selects them; answers the note's text view.
+    TextView* writeTwoParagraphs(QXWindowController& controller) {
+        auto window = controller.window();
+        auto root = controller.documentNode()->rootBranches().front();
+        EXPECT_TRUE(clickBranch(controller, root.get()));
+        if (!gtk->runUntil(
+                [&] {
+                    auto selection = controller.selection();
+                    return selection && selection->allBranches() == std::vector{root};
+                },
+                5)) {
+            ADD_FAILURE() << "the click did not select the main branch";
+            return nullptr;
+        }
+        EXPECT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+alt+t"));
+        TextView* text = nullptr;
+        if (!gtk->runUntil(
+                [&] {
+                    text = controller.textNoteEditor().textView();
+                    return text && text->window() == window.get() && !text->isHiddenOrHasHiddenAncestor() &&
+                           text->visibleRect().height() > 20;
+                },
+                10)) {
+            ADD_FAILURE() << "Ctrl+Alt+T showed no note pane";
+            return nullptr;
+        }
+        EXPECT_TRUE(clickIn(*window, *text, {text->visibleRect().midX(), text->visibleRect().midY()}));
+        if (!gtk->runUntil([&] { return window->firstResponder() == text; }, 5)) {
+            ADD_FAILURE() << "the note took no click";
+            return nullptr;
+        }
+        EXPECT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
+        EXPECT_TRUE(testsupport::xdotool("type --delay 30 'First paragraph'"));
+        EXPECT_TRUE(testsupport::xdotool("key Return"));
+        EXPECT_TRUE(testsupport::xdotool("type --delay 30 'Second paragraph'"));
+        if (!gtk->runUntil([&] { return text->string() == "First paragraph\nSecond paragraph"; }, 5)) {
+            ADD_FAILURE() << text->string();
+            return nullptr;
+        }
+        EXPECT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
+        return text;
+    }
+    // A right click in the note, "Spacing..." in its menu, the line height and the space before and after typed into
+    // the spacing panel's fields, then a click on its Apply Spacing button.
+    void applySpacing(Window& window, TextView& text, const char* lineHeight, const char* before, const char* after) {
+        auto& panel = SpacingPanel::sharedSpacingPanel();
+        {
+            windowtest::MenuEntryClick choosing(*gtk, window, "Spacing...");
+            ASSERT_TRUE(clickIn(window, text, {text.visibleRect().minX() + 30, text.visibleRect().midY()}, 3));
+            ASSERT_TRUE(gtk->runUntil([&] { return choosing.clicked() && panel.isVisible(); }, 10))
+                << "no spacing panel";
+        }
+        EXPECT_EQ(panel.parentWindow(), &window) << "the panel is not held by its document window";
+        ASSERT_TRUE(windowtest::waitUntilShown(*gtk, panel));
+        for (auto [field, value] :
+             {std::pair{&panel.lineHeightField(), lineHeight}, {&panel.beforeField(), before}, {&panel.afterField(), after}}) {
+            ASSERT_TRUE(editField(panel, *field));
+            ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
+            ASSERT_TRUE(testsupport::xdotool(std::string("type --delay 30 ") + value));
+            ASSERT_TRUE(testsupport::xdotool("key Tab"));
+        }
+        std::shared_ptr<Button> apply;
+        for (const auto& view : panel.contentView()->subviews())
+            if (auto button = std::dynamic_pointer_cast<Button>(view))
+                apply = button;
+        ASSERT_TRUE(apply);
+        ASSERT_TRUE(clickIn(panel, *apply, {apply->bounds().midX(), apply->bounds().midY()}));
+    }
+    // Alt+F4 closes the spacing panel; a click in the note gives it the keys again; Ctrl+S saves. Answers the RTF of
+    // the main branch's last note in the saved package.
+    std::string closePanelAndSave(QXWindowController& controller, TextView& text) {
+        auto& panel = SpacingPanel::sharedSpacingPanel();
+        auto window = controller.window();
+        EXPECT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(panel); }, 5)) << "the spacing panel has not the focus";
+        EXPECT_TRUE(testsupport::xdotool("key --clearmodifiers alt+F4"));
+        EXPECT_TRUE(gtk->runUntil([&] { return !panel.isVisible(); }, 5)) << "Alt+F4 did not close the spacing panel";
+        EXPECT_TRUE(clickIn(*window, text, {text.visibleRect().midX(), text.visibleRect().midY()}));
+        EXPECT_TRUE(gtk->runUntil([&] { return window->firstResponder() == &text && gtk->hasInputFocus(*window); }, 5))
+            << "the note did not take the keys back";
+        const std::string path = controller.qxDocument()->fileURL();
+        const auto stamp = std::filesystem::last_write_time(path);
+        EXPECT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+s"));
+        EXPECT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != stamp; }, 10)) << "not saved";
+        auto root = controller.documentNode()->rootBranches().front();
+        if (root->textnotes().empty())
+            return {};
+        auto note = root->textnotes().back();
+        bool ok = false;
+        const std::string rtf = testsupport::commandOutput("unzip -p " + testsupport::shellQuoted(path) + " " +
+                                                               testsupport::shellQuoted(note->RTFRepresentationName()),
+                                                           &ok);
+        EXPECT_TRUE(ok) << note->RTFRepresentationName();
+        return rtf;
+    }
+    static ParagraphStyle spacingOf(const TextView& text, size_t index) {
+        return text.textStorage().attributesAtIndex(index).paragraphStyle.value_or(ParagraphStyle());
+    }
 };
 
 } // namespace
 
 // The note's context menu offers "Spacing...": its panel stays above the document window, and the line height and
-// the space around paragraphs typed into it change the note's paragraphs, their drawing and the RTF saved.
+// the space around paragraphs typed into it change the note's paragraphs, their drawing and the RTF saved. The panel
+// keeps the keyboard after Apply Spacing, so that the spacing can be tried again.
 TEST_F(TextNoteGtkTest, TheSpacingPanelChangesTheNoteAndTheRTFKeepsIt) {
     testsupport::TemporaryFolder folder;
     auto* controller = open(folder, "examples/welcome.zvd");
     ASSERT_TRUE(controller);
     auto window = controller->window();
-    auto root = controller->documentNode()->rootBranches().front();
-    ASSERT_TRUE(clickBranch(*controller, root.get()));
-    ASSERT_TRUE(gtk->runUntil(
-        [&] {
-            auto selection = controller->selection();
-            return selection && selection->allBranches() == std::vector{root};
-        },
-        5))
-        << "the click did not select the main branch";
-    // Ctrl+Alt+T shows the note pane; the note is typed into it.
-    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+alt+t"));
-    platform::TextView* text = nullptr;
-    ASSERT_TRUE(gtk->runUntil(
-        [&] {
-            text = controller->textNoteEditor().textView();
-            return text && text->window() == window.get() && !text->isHiddenOrHasHiddenAncestor() &&
-                   text->visibleRect().height() > 20;
-        },
-        10))
-        << "Ctrl+Alt+T showed no note pane";
-    ASSERT_TRUE(clickIn(*window, *text, {text->visibleRect().midX(), text->visibleRect().midY()}));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->firstResponder() == text; }, 5)) << "the note took no click";
-    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
-    ASSERT_TRUE(testsupport::xdotool("type --delay 30 'First paragraph'"));
-    ASSERT_TRUE(testsupport::xdotool("key Return"));
-    ASSERT_TRUE(testsupport::xdotool("type --delay 30 'Second paragraph'"));
-    ASSERT_TRUE(gtk->runUntil([&] { return text->string() == "First paragraph\nSecond paragraph"; }, 5))
-        << text->string();
-    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
+    TextView* text = writeTwoParagraphs(*controller);
+    ASSERT_TRUE(text);
     const double secondBefore = text->firstRectForCharacterRange({16, 1}).minY();
-
-    // A right click in the note, then "Spacing..." in its menu.
-    auto& panel = SpacingPanel::sharedSpacingPanel();
-    {
-        windowtest::MenuEntryClick choosing(*gtk, *window, "Spacing...");
-        ASSERT_TRUE(clickIn(*window, *text, {text->visibleRect().minX() + 30, text->visibleRect().midY()}, 3));
-        ASSERT_TRUE(gtk->runUntil([&] { return choosing.clicked() && panel.isVisible(); }, 10)) << "no spacing panel";
-    }
-    EXPECT_EQ(panel.parentWindow(), window.get()) << "the panel is not held by its document window";
-    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, panel));
-    for (auto [field, value] : {std::pair{&panel.lineHeightField(), "1.5"}, {&panel.beforeField(), "6"},
-                                {&panel.afterField(), "12"}}) {
-        ASSERT_TRUE(editField(panel, *field));
-        ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
-        ASSERT_TRUE(testsupport::xdotool(std::string("type --delay 30 ") + value));
-        ASSERT_TRUE(testsupport::xdotool("key Tab"));
-    }
-    std::shared_ptr<Button> apply;
-    for (const auto& view : panel.contentView()->subviews())
-        if (auto button = std::dynamic_pointer_cast<Button>(view))
-            apply = button;
-    ASSERT_TRUE(apply);
-    ASSERT_TRUE(clickIn(panel, *apply, {apply->bounds().midX(), apply->bounds().midY()}));
-    auto spacingOf = [&](size_t index) {
-        return text->textStorage().attributesAtIndex(index).paragraphStyle.value_or(ParagraphStyle());
-    };
-    ASSERT_TRUE(gtk->runUntil([&] { return spacingOf(0).paragraphSpacing == 12 && spacingOf(17).paragraphSpacing == 12; },
-                              10))
+    ASSERT_NO_FATAL_FAILURE(applySpacing(*window, *text, "1.5", "6", "12"));
+    ASSERT_TRUE(gtk->runUntil(
+        [&] { return spacingOf(*text, 0).paragraphSpacing == 12 && spacingOf(*text, 17).paragraphSpacing == 12; }, 10))
         << "the panel's spacing did not reach the note";
-    EXPECT_EQ(spacingOf(0).lineHeightMultiple, 1.5);
-    EXPECT_EQ(spacingOf(17).paragraphSpacingBefore, 6);
+    EXPECT_EQ(spacingOf(*text, 0).lineHeightMultiple, 1.5);
+    EXPECT_EQ(spacingOf(*text, 17).paragraphSpacingBefore, 6);
     // The second paragraph is drawn lower: 12 points after the first, 6 before itself, and taller lines.
     EXPECT_GE(std::abs(text->firstRectForCharacterRange({16, 1}).minY() - secondBefore), 18);
 
-    // Saved, the note's RTF holds the spacing, and reads back with it.
-    // Alt+F4 closes the panel; a click in the note gives it the keys again.
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(panel); }, 5)) << "the spacing panel has not the focus";
-    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers alt+F4"));
-    ASSERT_TRUE(gtk->runUntil([&] { return !panel.isVisible(); }, 5)) << "Alt+F4 did not close the spacing panel";
-    ASSERT_TRUE(clickIn(*window, *text, {text->visibleRect().midX(), text->visibleRect().midY()}));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->firstResponder() == text && gtk->hasInputFocus(*window); }, 5))
-        << "the note did not take the keys back";
-    auto* document = controller->qxDocument();
-    const std::string path = document->fileURL();
-    const auto stamp = std::filesystem::last_write_time(path);
-    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+s"));
-    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != stamp; }, 10)) << "not saved";
-    ASSERT_FALSE(root->textnotes().empty());
-    auto note = root->textnotes().back();
-    bool ok = false;
-    const std::string rtf = testsupport::commandOutput(
-        "unzip -p " + testsupport::shellQuoted(path) + " " + testsupport::shellQuoted(note->RTFRepresentationName()),
-        &ok);
-    ASSERT_TRUE(ok) << note->RTFRepresentationName();
+    // Saved, the note's RTF holds the spacing.
+    const std::string rtf = closePanelAndSave(*controller, *text);
     for (const char* word : {"\\sl360\\slmult1", "\\sa240", "\\sb120", "Second paragraph"})
         EXPECT_NE(rtf.find(word), std::string::npos) << word << " in " << rtf;
+}
+
+// With three document windows open, the one brought to the front through the window manager becomes the key and
+// the main window: the sidebar follows it, and the spacing panel opened from its note changes that note alone.
+TEST_F(TextNoteGtkTest, TheSpacingPanelChangesTheNoteOfTheWindowBroughtToTheFront) {
+    testsupport::TemporaryFolder folder, copies;
+    std::vector<QXWindowController*> controllers;
+    for (const char* name : {"first.zvd", "second.zvd", "third.zvd"}) {
+        std::filesystem::copy_file("examples/welcome.zvd", copies.file(name));
+        controllers.push_back(open(folder, copies.file(name)));
+        ASSERT_TRUE(controllers.back()) << name;
+    }
+    auto* controller = controllers.front();
+    auto window = controller->window();
+    ASSERT_FALSE(window->isMainWindow());
+    ASSERT_TRUE(testsupport::xdotool("search --name first.zvd windowactivate --sync"));
+    ASSERT_TRUE(gtk->runUntil([&] { return window->isKeyWindow() && window->isMainWindow(); }, 10))
+        << "the window brought to the front is not the key and main window";
+    EXPECT_EQ(QXInspectorController::currentWindow(), window.get()) << "the sidebar does not follow the window";
+
+    TextView* text = writeTwoParagraphs(*controller);
+    ASSERT_TRUE(text);
+    ASSERT_NO_FATAL_FAILURE(applySpacing(*window, *text, "1", "0", "12"));
+    ASSERT_TRUE(gtk->runUntil([&] { return spacingOf(*text, 17).paragraphSpacing == 12; }, 10))
+        << "the panel's spacing did not reach the note";
+    for (auto* other : {controllers[1], controllers[2]})
+        for (const auto& branch : other->documentNode()->rootBranches())
+            EXPECT_TRUE(branch->textnotes().empty()) << "another window's map got a note";
+    EXPECT_NE(closePanelAndSave(*controller, *text).find("\\sa240"), std::string::npos);
 }
 
 #endif

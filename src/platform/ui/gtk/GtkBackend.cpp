@@ -838,9 +838,12 @@ private:
         self->m_activeSettling = 0;
         const bool active = gtk_window_is_active(self->m_gtkWindow);
         const bool was = std::exchange(self->m_settledActive, active);
-        if (active && !was && !self->m_window.isKeyWindow()) {
+        // Brought to the front by the user, a window that can be main becomes main as well as key.
+        const bool becomesMain = self->m_window.canBecomeMainWindow() && !self->m_window.isMainWindow();
+        if (active && !was && (!self->m_window.isKeyWindow() || becomesMain)) {
             auto keep = self->m_window.shared_from_this();
             self->m_window.makeKeyWindow();
+            self->m_window.makeMainWindow();
             pumpRunLoop();
             if (s_impl && s_impl->windows.count(self))
                 self->m_chrome->sync();
