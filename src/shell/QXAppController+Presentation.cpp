@@ -73,9 +73,11 @@ void QXAppController::togglePresentationMode() {
         m_presentationMode = false;
         if (m_presentationPanel)
             m_presentationPanel->orderOut();
-        if (m_fullScreenForPresentation && controller->isWindowLoaded() &&
-            platform::isFullScreen(*controller->window()))
-            platform::toggleFullScreen(*controller->window());
+        if (controller->isWindowLoaded()) {
+            if (m_fullScreenForPresentation && platform::isFullScreen(*controller->window()))
+                platform::toggleFullScreen(*controller->window());
+            platform::setFullScreenBarsHidden(*controller->window(), false);
+        }
         controller->leavePresentationMode();
         controller->layoutDocumentViews(true);
         return;
@@ -83,8 +85,12 @@ void QXAppController::togglePresentationMode() {
     controller->enterPresentationMode();
     const bool wasFullScreen = controller->isWindowLoaded() && platform::isFullScreen(*controller->window());
     m_fullScreenForPresentation = !wasFullScreen;
-    if (!wasFullScreen && controller->isWindowLoaded())
-        platform::toggleFullScreen(*controller->window());
+    if (controller->isWindowLoaded()) {
+        // The map alone fills the screen: the menu bar and toolbar go while presenting.
+        platform::setFullScreenBarsHidden(*controller->window(), true);
+        if (!wasFullScreen)
+            platform::toggleFullScreen(*controller->window());
+    }
     // The document area takes the new size of the window.
     controller->layoutDocumentViews(true);
     auto& panel = makePresentationPanel();

@@ -685,7 +685,15 @@ class Walker:
                 # The layout had a menu bar of its own: the map's is built again.
                 layouts = self.bar
                 wait(lambda: self.find_bar() not in (None, layouts), 1.5, 0.1)
-        elif title in ("Full Screen", "Presentation", "Brainstorm Mode", "Focus Mode", "Branch Focus", "Compact Map",
+        elif title == "Presentation":
+            # The map alone fills the screen, without its menus: Escape in the map ends the presentation.
+            self.key("Escape")
+
+            def bar_shown():
+                bar = self.find_bar()
+                return bar is not None and bar.get_state_set().contains(Atspi.StateType.SHOWING)
+            wait(bar_shown, 5, 0.1)
+        elif title in ("Full Screen", "Brainstorm Mode", "Focus Mode", "Branch Focus", "Compact Map",
                        "Automatic Layout", "Mind Map Inspector", "Text Notes", "Overview", "Legend", "Object List",
                        "Format Inspector"):
             # Toggles are put back by choosing them again.

@@ -1310,14 +1310,14 @@ std::unique_ptr<GtkBackend> GtkBackend::make() {
     g_object_unref(fullScreenStyle);
     // The window manager's full-screen state; the window asks for the screen's size as well, for window
     // managers that do not take the request (or none).
-    setFullScreenHandler([](Window& window, bool on) {
+    setFullScreenHandler([](Window& window, bool on, bool barsHidden) {
         auto* native = nativeOf(window);
         if (!native)
             return;
-        // The window shows its content alone in full screen, and comes back with the chrome it had.
+        // A presenting window shows its content alone in full screen, and comes back with the chrome it had.
         if (on)
             native->keepShownChrome();
-        native->chrome().setBarsShown(!on);
+        native->chrome().setBarsShown(!(on && barsHidden));
         if (on)
             gtk_window_fullscreen(native->gtkWindow());
         else

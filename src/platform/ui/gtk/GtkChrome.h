@@ -30,7 +30,7 @@ public:
     void rebuild();
     // Takes over the items' validated state.
     void sync();
-    // Shows or hides the menu bar and the header bar (hidden in full screen).
+    // Shows or hides the menu bar and the header bar (hidden while a window presents in full screen).
     void setBarsShown(bool shown);
     bool barsShown() const { return m_barsShown; }
     // The same in the run loop's next pass: for a window that became key or main, which changes what its items
