@@ -296,8 +296,8 @@ TEST(RTFExport, TheMapPictureFitsThePrintableWidth) {
     ASSERT_TRUE(QXRTFExport::writeToPath(text, 1, folder.file("map.rtf")));
     bool done = false;
     testsupport::commandOutput("cd " + testsupport::shellQuoted(folder.path().string()) +
-                                   " && timeout 180 soffice --headless --norestore -env:UserInstallation=file://" +
-                                   folder.file("profile") + " --convert-to pdf map.rtf >/dev/null 2>&1",
+                                   " && " + testsupport::libreOfficeCommand(folder.file("profile")) +
+                                   " --convert-to pdf map.rtf >/dev/null 2>&1",
                                &done);
     ASSERT_TRUE(done);
     testsupport::commandOutput("pdftocairo -svg -f 1 -l 1 " + testsupport::shellQuoted(folder.file("map.pdf")) + " " +

@@ -203,8 +203,7 @@ TEST(ConverterImport, DocumentsWrittenByLibreOffice) {
 <draw:page draw:name="p3"><draw:frame presentation:class="title" svg:x="1cm" svg:y="1cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Timeline</text:p></draw:text-box></draw:frame></draw:page>
 </office:presentation></office:body></office:document>)";
     const std::string soffice = "cd " + testsupport::shellQuoted(folder.path().string()) +
-                                " && timeout 180 soffice --headless --norestore -env:UserInstallation=file://" +
-                                folder.file("profile") + " --convert-to ";
+                                " && " + testsupport::libreOfficeCommand(folder.file("profile")) + " --convert-to ";
     bool converted = false;
     testsupport::commandOutput(soffice + "'docx:MS Word 2007 XML' plan.html >/dev/null 2>&1", &converted);
     ASSERT_TRUE(converted);

@@ -187,8 +187,7 @@ TEST(OfficeNoteText, WordDocumentOfAttributedText) {
     testsupport::TemporaryFolder folder;
     ASSERT_TRUE(docx->writeToFile(folder.file("note.docx")));
     bool ok = false;
-    testsupport::commandOutput("timeout 180 soffice --headless --norestore -env:UserInstallation=file://" +
-                                   folder.path().string() + "/profile --convert-to txt:Text --outdir " +
+    testsupport::commandOutput(testsupport::libreOfficeCommand(folder.file("profile")) + " --convert-to txt:Text --outdir " +
                                    testsupport::shellQuoted(folder.path().string()) + " " +
                                    testsupport::shellQuoted(folder.file("note.docx")) + " 2>&1",
                                &ok);

@@ -66,8 +66,7 @@ void expectOnePicture0(const AttributedString& text, int width, int height) {
 std::string libreOffice(const std::string& file, const std::string& format, const std::string& folder) {
     bool ok = false;
     std::string out = testsupport::commandOutput(
-        "timeout 180 soffice --headless --norestore -env:UserInstallation=file://" + folder + "/profile" +
-            " --convert-to " + testsupport::shellQuoted(format) + " --outdir " + testsupport::shellQuoted(folder) +
+        testsupport::libreOfficeCommand(folder + "/profile") + " --convert-to " + testsupport::shellQuoted(format) + " --outdir " + testsupport::shellQuoted(folder) +
             " " + testsupport::shellQuoted(file) + " 2>&1",
         &ok);
     const std::string extension = format.substr(0, format.find(':'));

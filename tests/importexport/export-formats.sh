@@ -45,7 +45,7 @@ PY
 
 office_pdf() { # office_pdf FILE...: LibreOffice converts them to PDF in one start; names each it did not read
     rm -rf "$work/out"
-    timeout 300 soffice --headless --norestore "-env:UserInstallation=file://$work/lo-profile" \
+    timeout 900 soffice --headless --norestore "-env:UserInstallation=file://$work/lo-profile" \
         --convert-to pdf --outdir "$work/out" "$@" >"$work/soffice.log" 2>&1 || cat "$work/soffice.log" >&2
     for file in "$@"; do
         base=$(basename "$file")
@@ -88,7 +88,7 @@ XML
 "$plexmora" "$work/numbers.opml" --export "$work/numbers.rtf" --option depth=2 --option map=no >/dev/null 2>&1 ||
     fail "RTF export with depth 2"
 rm -rf "$work/out"
-timeout 180 soffice --headless --norestore "-env:UserInstallation=file://$work/lo-profile" \
+timeout 900 soffice --headless --norestore "-env:UserInstallation=file://$work/lo-profile" \
     --convert-to txt:Text --outdir "$work/out" "$work/numbers.rtf" >/dev/null 2>&1 || fail "LibreOffice did not read numbers.rtf"
 tr -d '\r' <"$work/out/numbers.txt" | sed 's/^\xef\xbb\xbf//' >"$work/numbers.txt"
 printf 'Root\n1 A\n1.1 A1\nDeep\n1.2 A2\n2 B\n' >"$work/numbers.expected"

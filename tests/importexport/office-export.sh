@@ -63,7 +63,7 @@ sed 's/[0-9]* notes,/N notes,/' "$work/expected-titles.txt" | diff -u - "$work/a
     fail "the presentation's titles differ"
 
 if command -v soffice >/dev/null 2>&1; then
-    timeout 180 soffice --headless --norestore "-env:UserInstallation=file://$work/lo-profile" \
+    timeout 900 soffice --headless --norestore "-env:UserInstallation=file://$work/lo-profile" \
         --convert-to txt:Text --outdir "$work/lo" "$work/welcome.docx" >/dev/null 2>&1
     for title in "Welcome to Plexmora" "Ideas" "Branches hold subbranches" "Plan"; do
         grep -q "$title" "$work/lo/welcome.txt" 2>/dev/null || fail "LibreOffice does not read '$title'"

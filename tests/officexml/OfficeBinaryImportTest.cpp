@@ -51,8 +51,7 @@ std::shared_ptr<QXDocumentNode> importByContent(const Data& data, Error* error) 
 
 // LibreOffice converts every file in one run (one start-up) into the folder's "out".
 bool convertAll(const std::vector<std::string>& files, const std::string& format, const testsupport::TemporaryFolder& folder) {
-    std::string command = "timeout 300 soffice --headless --norestore -env:UserInstallation=file://" +
-                          folder.file("lo-profile") + " --convert-to " + testsupport::shellQuoted(format) +
+    std::string command = testsupport::libreOfficeCommand(folder.file("lo-profile")) + " --convert-to " + testsupport::shellQuoted(format) +
                           " --outdir " + testsupport::shellQuoted(folder.file("out"));
     for (const auto& file : files)
         command += " " + testsupport::shellQuoted(file);

@@ -47,8 +47,7 @@ inline std::optional<std::string> libreOfficeConvert(const std::string& file, co
                                                      const testsupport::TemporaryFolder& folder) {
     if (!testsupport::hasTool("soffice"))
         return std::nullopt;
-    std::string command = "timeout 180 soffice --headless --norestore -env:UserInstallation=file://" +
-                          folder.file("lo-profile") + " --convert-to " + testsupport::shellQuoted(format) + " --outdir " +
+    std::string command = testsupport::libreOfficeCommand(folder.file("lo-profile")) + " --convert-to " + testsupport::shellQuoted(format) + " --outdir " +
                           testsupport::shellQuoted(folder.file("out")) + " " + testsupport::shellQuoted(file) +
                           " >/dev/null 2>&1";
     bool ok = false;

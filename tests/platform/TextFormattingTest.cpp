@@ -163,8 +163,7 @@ TEST_F(TextFormattingTest, ACellAddedWithTabGetsAColumnInRTF) {
     testsupport::TemporaryFolder folder;
     ASSERT_TRUE(Data(written).writeToFile(folder.file("cells.rtf")));
     bool ok = false;
-    testsupport::commandOutput("timeout 180 soffice --headless --norestore -env:UserInstallation=file://" +
-                                   folder.path().string() + "/profile --convert-to html --outdir " +
+    testsupport::commandOutput(testsupport::libreOfficeCommand(folder.file("profile")) + " --convert-to html --outdir " +
                                    testsupport::shellQuoted(folder.path().string()) + " " +
                                    testsupport::shellQuoted(folder.file("cells.rtf")) + " 2>&1",
                                &ok);

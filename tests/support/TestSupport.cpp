@@ -119,6 +119,10 @@ std::string shellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
+std::string libreOfficeCommand(const std::string& profile) {
+    return "timeout 900 soffice --headless --norestore " + shellQuoted("-env:UserInstallation=file://" + profile);
+}
+
 int statusInChild(const std::function<int()>& body, bool unprivileged) {
     const pid_t pid = ::fork();
     if (pid == 0) {

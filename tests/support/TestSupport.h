@@ -53,6 +53,9 @@ std::string commandOutput(const std::string& command, bool* succeeded = nullptr)
 bool hasTool(const std::string& name);
 // Text quoted for the shell.
 std::string shellQuoted(const std::string& text);
+// The start of a headless LibreOffice command line with its own profile in `profile`. Its time limit only bounds
+// a hang: the first start makes the profile, which takes minutes on a loaded machine.
+std::string libreOfficeCommand(const std::string& profile);
 // Runs xdotool with the arguments, its output discarded; whether it succeeded. A "mousemove --sync X Y" to where
 // the pointer already is goes without --sync: xdotool's sync waits for the pointer to leave where it was, and gives
 // up only after some fifteen seconds when it never does.

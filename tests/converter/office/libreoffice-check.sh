@@ -22,7 +22,7 @@ fail() {
 office() {
     format=$1
     shift
-    timeout 300 soffice --headless --norestore "-env:UserInstallation=file://$work/lo-profile" \
+    timeout 900 soffice --headless --norestore "-env:UserInstallation=file://$work/lo-profile" \
         --convert-to "$format" --outdir "$work/out" "$@" >"$work/soffice.log" 2>&1 || cat "$work/soffice.log" >&2
     for file in "$@"; do
         base=$(basename "$file")
