@@ -39,8 +39,8 @@ bool QXDocument::canCloseDocument() {
         }
     }
     m_reviewingClose = false;
-    // A title the windows just committed counts as a change before the question.
-    undoManager().endAutomaticGroup();
+    // Whatever is still being typed (a title, a note, a field) counts as a change before the question.
+    commitEditing();
     if (!isDocumentEdited())
         return true;
     auto alert = std::make_shared<platform::Alert>();

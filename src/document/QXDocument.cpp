@@ -511,8 +511,19 @@ bool QXDocument::isReadyForSaving(std::string* reason) const {
     return true;
 }
 
-bool QXDocument::writeToURL(const std::string& path, const std::string& type, platform::Error* error) {
+bool QXDocument::isUntouchedNewDocument() {
+    if (!m_usesDefaultTemplate || !fileURL().empty())
+        return false;
+    commitEditing();
+    return !isDocumentEdited() && !undoManager().canUndo() && !undoManager().canRedo();
+}
+
+void QXDocument::commitEditing() {
     endFieldEditing();
+    platform::Document::commitEditing();
+}
+
+bool QXDocument::writeToURL(const std::string& path, const std::string& type, platform::Error* error) {
     if (std::string reason; !isReadyForSaving(&reason)) {
         platform::setError(error, errorWithFailureReason(reason));
         return false;

@@ -75,6 +75,9 @@ public:
     std::string displayName() const;
     bool usesDefaultTemplate() const { return m_usesDefaultTemplate; }
     void setUsesDefaultTemplate(bool uses) { m_usesDefaultTemplate = uses; }
+    // A new map from the default template that nobody has touched since it was made: never saved under a name, no
+    // edit (also none undone), nothing still being typed. Such a map gives way to the next new one.
+    bool isUntouchedNewDocument();
 
     // Reads into a new node that replaces the current one only when the read succeeds, so a failed read or
     // revert leaves the document as it was. A recognised type that differs from the asked one is confirmed
@@ -86,6 +89,9 @@ public:
     // A style template is written as a style file (and only as one); after any other write the folder of the
     // file is remembered for the next save panel.
     bool writeToURL(const std::string& path, const std::string& type, platform::Error* error = nullptr) override;
+
+    // Also ends the edit of a field in the key window when that is a panel of its own (a sheet, an inspector).
+    void commitEditing() override;
 
     // Whether a save may start: not while a text field of the key window is being edited. The reason says why
     // not; a write started then fails with it and writes nothing.

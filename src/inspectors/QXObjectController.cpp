@@ -1,6 +1,7 @@
 #include "inspectors/QXObjectController.h"
 
 #include "inspectors/QXInspectorController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorWell.h"
 #include "platform/ui/MenuItem.h"
@@ -16,11 +17,34 @@ void QXObjectController::bind(const std::shared_ptr<platform::Control>& control,
         control->setAction(BindingAction);
         control->setTarget(std::static_pointer_cast<platform::Responder>(m_owner.shared_from_this()));
     }
+    if (auto* field = dynamic_cast<platform::TextField*>(control.get()); field && kind == Kind::Text) {
+        // A field left by Tab, a click elsewhere or a command that ends edits (a save, closing) keeps what was typed.
+        auto& center = platform::NotificationCenter::defaultCenter();
+        center.addObserver(this, platform::ControlTextDidBeginEditingNotification, field,
+                           [this, field](const platform::Notification&) {
+                               m_textAtBegin[field] = field->stringValue();
+                           });
+        std::weak_ptr<platform::Control> weak = control;
+        center.addObserver(this, platform::ControlTextDidEndEditingNotification, field,
+                           [this, field, weak](const platform::Notification&) {
+                               auto begun = m_textAtBegin.find(field);
+                               if (begun == m_textAtBegin.end())
+                                   return;
+                               const bool typed = begun->second != field->stringValue();
+                               m_textAtBegin.erase(begun);
+                               if (auto alive = weak.lock(); alive && typed)
+                                   controlDidChange(alive.get());
+                           });
+    }
     m_bindings.push_back(Binding{control, std::move(key), kind, std::move(enabledKey)});
     if (m_content) {
         auto value = m_content->valueForKey(m_bindings.back().key);
         show(m_bindings.back(), *control, &value);
     }
+}
+
+QXObjectController::~QXObjectController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void QXObjectController::setContent(QXInspectorController* content) {

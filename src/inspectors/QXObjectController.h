@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     static constexpr const char* BindingAction = "takeBoundValue:";
 
     explicit QXObjectController(QXInspectorController& owner) : m_owner(owner) {}
+    ~QXObjectController();
+    QXObjectController(const QXObjectController&) = delete;
+    QXObjectController& operator=(const QXObjectController&) = delete;
 
     // The control reads `key`; with `enabledKey` its enabled state follows that key's boolean.
     void bind(const std::shared_ptr<platform::Control>& control, std::string key, Kind kind,
@@ -59,4 +63,7 @@ private:
     QXInspectorController& m_owner;
     QXInspectorController* m_content = nullptr;
     std::vector<Binding> m_bindings;
+    // The text of each bound field being edited as its edit began: leaving one whose text differs hands it over as
+    // Return does.
+    std::map<const platform::Control*, std::string> m_textAtBegin;
 };

@@ -510,7 +510,7 @@ std::shared_ptr<QXDocument> QXTemplateController::openNewDocumentWithTemplate(co
     auto documents = controller.documents();
     for (const auto& other : documents) {
         auto untouched = std::dynamic_pointer_cast<QXDocument>(other);
-        if (untouched && untouched != document && untouched->usesDefaultTemplate() && !untouched->isDocumentEdited())
+        if (untouched && untouched != document && untouched->isUntouchedNewDocument())
             untouched->close();
     }
     return document;

@@ -112,6 +112,50 @@ ExportOptions& QXExportPanelController::documentOptions(const std::string& name)
     return document().optionsForName(name);
 }
 
+namespace {
+
+// The option sets an export keeps in the document.
+constexpr const char* KeptOptionSets[] = {"export.word", "export.picture", "export.powerpoint",
+                                          "export.rtf",  "export.html",    "export.html.customize"};
+
+// Puts the sets into the node; the step recorded puts back the ones they replaced.
+void restoreOptionSets(const std::weak_ptr<QXNode>& weak, const std::map<std::string, ExportOptions>& sets) {
+    auto node = std::static_pointer_cast<QXDocumentNode>(weak.lock());
+    auto* undo = node ? node->undoManager() : nullptr;
+    if (!undo)
+        return;
+    std::map<std::string, ExportOptions> replaced;
+    for (const auto& [name, options] : sets)
+        replaced[name] = std::exchange(node->optionsForName(name), options);
+    undo->registerUndo(node.get(), [weak, replaced] { restoreOptionSets(weak, replaced); });
+    undo->setActionName(platform::localizedString("Export Options"));
+}
+
+} // namespace
+
+void QXExportPanelController::rememberOptionSets() {
+    m_optionSetsAtStart.clear();
+    for (const char* name : KeptOptionSets)
+        m_optionSetsAtStart[name] = documentOptions(name);
+}
+
+void QXExportPanelController::recordOptionSetsChange() {
+    auto atStart = std::exchange(m_optionSetsAtStart, {});
+    auto* node = m_parentWindowController ? m_parentWindowController->documentNode() : nullptr;
+    auto* undo = node ? node->undoManager() : nullptr;
+    if (!undo)
+        return;
+    std::map<std::string, ExportOptions> previous;
+    for (auto& [name, options] : atStart)
+        if (node->optionsForName(name) != options)
+            previous[name] = std::move(options);
+    if (previous.empty())
+        return;
+    const std::weak_ptr<QXNode> weak = node->weak_from_this();
+    undo->registerUndo(node, [weak, previous] { restoreOptionSets(weak, previous); });
+    undo->setActionName(platform::localizedString("Export Options"));
+}
+
 std::vector<std::shared_ptr<QXBranchNode>> QXExportPanelController::rootBranches() const {
     return m_selectRootPanelController ? m_selectRootPanelController->rootBranches()
                                        : std::vector<std::shared_ptr<QXBranchNode>>{};
@@ -164,8 +208,6 @@ void QXExportPanelController::beginQuickExportSheetForWindowController(QXWindowC
 }
 
 void QXExportPanelController::initDefaults() {
-    // Pending edits (the note being typed) go into the model first.
-    m_parentWindowController->textNoteEditor().save();
     // The previous opening's choice (if any) first, then the stored branch, then the first root branch.
     if (m_branchToExport && m_branchToExport->documentNode() != m_parentWindowController->documentNode())
         m_branchToExport = nullptr;
@@ -177,6 +219,8 @@ void QXExportPanelController::initDefaults() {
     pictureExportOptionsOfDocument(document());
     QXOfficeExport::powerPointExportOptions(document());
     rtfExportOptionsOfDocument(document());
+    QXExportRun::htmlExportOptionsOfDocument(document());
+    rememberOptionSets();
     loadExportPanel();
     setupMapPictureOptions();
     if (m_exportType == -1) {
@@ -615,12 +659,11 @@ void QXExportPanelController::didEndExportOptionsSheet(int64_t returnCode) {
     m_exportOptions.clear();
     documentOptions("export")[ExportLastViewKey] = int64_t(m_exportType);
     if (returnCode != 1) {
+        recordOptionSetsChange();
         m_exporting = false;
         m_exportType = -1;
         return;
     }
-    if (auto* qxDocument = m_parentWindowController->qxDocument())
-        qxDocument->updateChangeCount(platform::DocumentChangeType::Done);
     if (m_exportType == QXExportTypes::Picture && m_pictureViewController) {
         m_exportOptions = m_pictureViewController->exportOptions();
         documentOptions("export.picture") = m_exportOptions;
@@ -682,6 +725,7 @@ void QXExportPanelController::runSavePanel(bool quick) {
         const std::string initialChoice = panel->selectedChoice("type");
         const int64_t code = panel->runModal();
         if (code != platform::ModalResponseOK) {
+            recordOptionSetsChange();
             m_quickExportPanel.reset();
             m_exporting = false;
             if (!quick)
@@ -779,6 +823,7 @@ void QXExportPanelController::dispatch(const std::string& path) {
         documentOptions("export.picture") = m_exportOptions;
     if (type == QXExportTypes::Word)
         documentOptions("export.word") = m_wordOptions;
+    recordOptionSetsChange();
     m_exporting = type == QXExportTypes::Word;
     if (!m_quick)
         m_exportType = -1;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -103,6 +104,10 @@ private:
     void chooseCurrentOptionSet();
     ExportOptions& documentOptions(const std::string& name) const;
     QXDocumentNode& document() const;
+    // The option sets as the export began; when it ends, sets it changed are one undoable step, and an export that
+    // changed none leaves the document unedited.
+    void rememberOptionSets();
+    void recordOptionSetsChange();
 
     std::shared_ptr<platform::Panel> m_exportPanel;
     std::shared_ptr<platform::View> m_emptyBox;
@@ -115,6 +120,7 @@ private:
     ExportOptions m_exportOptions;
     // The Word controls edit this copy of the document's Word set; a confirmed run stores it back.
     ExportOptions m_wordOptions;
+    std::map<std::string, ExportOptions> m_optionSetsAtStart;
     int32_t m_exportType = 0;
     QXWindowController* m_parentWindowController = nullptr;
     std::shared_ptr<QXBranchNode> m_branchToExport;

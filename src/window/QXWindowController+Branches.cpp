@@ -96,6 +96,13 @@ void QXWindowController::commitEditingTool() {
         tool->commitEditing();
 }
 
+void QXWindowController::commitEditing() {
+    platform::WindowController::commitEditing();
+    commitEditingTool();
+    if (m_textNoteEditor)
+        m_textNoteEditor->documentWillSave();
+}
+
 namespace {
 
 // The last selected branch, else the last root branch; null when the document has none.

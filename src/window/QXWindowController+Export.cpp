@@ -221,8 +221,13 @@ void QXWindowController::togglePack() {
 }
 
 void QXWindowController::registerExportActions() {
+    // Every export writes what is still being typed too.
     auto on = [this](const char* action, std::function<void(platform::UserInterfaceItem*)> handler) {
-        setActionHandler(action, std::move(handler));
+        setActionHandler(action, [this, handler = std::move(handler)](platform::UserInterfaceItem* sender) {
+            if (auto* document = qxDocument())
+                document->commitEditing();
+            handler(sender);
+        });
     };
     on("export:", [this](auto* sender) { exportWithType(numberFromSender(sender, 0)); });
     on("quickExport:", [this](auto*) { quickExport(); });

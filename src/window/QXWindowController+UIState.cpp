@@ -88,8 +88,7 @@ void QXWindowController::documentWillSave(bool implicitlyCancellableAutosave) {
     auto* node = documentNode();
     if (!node)
         return;
-    commitEditingTool();
-    textNoteEditor().documentWillSave();
+    commitEditing();
     if (!implicitlyCancellableAutosave) {
         saveUIState();
         savePreviewImages();

@@ -442,6 +442,10 @@ void QXWindowController::setDocumentLayout(int layout) {
         return;
     auto* node = documentNode();
     const int previous = m_documentLayout;
+    // What is being typed in the layout left is recorded before the document takes the new layout.
+    if (previous != QXLayoutNotChosen)
+        if (auto* document = qxDocument())
+            document->commitEditing();
     // The branches selected in the layout left stay selected in the one shown: the keys typed next act on them.
     auto* left = layoutContext();
     QXSelection::Nodes carried;
@@ -821,7 +825,7 @@ bool QXWindowController::windowShouldClose(platform::Window& window) {
     }
     if (dynamic_cast<platform::TextView*>(window.firstResponder()))
         window.makeFirstResponder(nullptr);
-    commitEditingTool();
+    commitEditing();
     QXToolManager::sharedManager().discardCurrentTool();
     auto document = m_qxDocument.lock();
     if (m_askingToClose || !document || !shouldCloseDocument() || document->isReviewingClose())

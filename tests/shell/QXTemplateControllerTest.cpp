@@ -1,6 +1,7 @@
 #include "shell/ShellTestSupport.h"
 
 #include "document/QXDocument.h"
+#include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -103,6 +104,29 @@ TEST_F(TemplateChooserTest, AnUntouchedDefaultTemplateDocumentGivesWayToTheNextO
     ASSERT_TRUE(third);
     EXPECT_EQ(documents().size(), 2u);
     EXPECT_EQ(chooser->defaultTemplateName(), "Blank Map");
+}
+
+// Only a map nobody touched gives way: one saved under a name, or edited and undone back, is the user's.
+TEST_F(TemplateChooserTest, ANewMapSavedOrEditedStays) {
+    auto saved = chooser->openNewDocumentWithDefaultTemplate();
+    ASSERT_TRUE(saved);
+    platform::Error error;
+    ASSERT_TRUE(saved->saveToURL(path("u3.zvd"), QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs, &error))
+        << error.failureReason;
+    ASSERT_FALSE(saved->isDocumentEdited());
+    auto undone = chooser->openNewDocumentWithDefaultTemplate();
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(documents().size(), 2u);
+    auto root = undone->documentNode()->rootBranches().front();
+    const std::string title = root->title();
+    root->setTitle("Renamed");
+    undone->undoManager().endAutomaticGroup();
+    undone->undoManager().undo();
+    ASSERT_EQ(root->title(), title);
+    ASSERT_FALSE(undone->isDocumentEdited());
+    auto last = chooser->openNewDocumentWithDefaultTemplate();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(documents(), (std::vector<std::shared_ptr<QXDocument>>{saved, undone, last}));
 }
 
 TEST_F(TemplateChooserTest, TheDefaultTemplateSheetStoresTheChoiceWithoutOpeningIt) {

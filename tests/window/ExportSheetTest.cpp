@@ -217,6 +217,40 @@ TEST(ExportSheet, PictureRunWritesTheFormatOfThePane) {
     EXPECT_FALSE(controller.pictureForExportOptions(options, {-1, -1}));
 }
 
+// An export with the options as they were leaves the map unedited; one whose options changed is one undoable step.
+TEST(ExportSheet, OnlyChangedOptionsMakeAnExportAnEdit) {
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    ScriptedExport script;
+    auto& controller = *open.controller;
+    for (int32_t type : {QXExportTypes::Word, QXExportTypes::Picture, QXExportTypes::RTF}) {
+        controller.exportWithType(type);
+        script.fileName = "plain" + std::to_string(type);
+        controller.exportPanelController().nextButtonClick();
+        platform::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(open.document->isDocumentEdited()) << type;
+        EXPECT_FALSE(open.document->undoManager().canUndo()) << type;
+    }
+    ASSERT_TRUE(fs::is_regular_file(script.folder.file("plain3")));
+
+    controller.exportWithType(QXExportTypes::Picture);
+    auto& sheet = controller.exportPanelController();
+    auto* pane = dynamic_cast<QXPictureExportViewController*>(sheet.pictureViewController());
+    ASSERT_TRUE(pane);
+    const int64_t format = pictureExportOption_Format(controller.documentNode()->optionsForName("export.picture"));
+    pane->exportOptions()[kPictureExport_PictureFormat] = int64_t(format == 2 ? 1 : 2);
+    script.fileName = "changed";
+    sheet.nextButtonClick();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(open.document->isDocumentEdited());
+    ASSERT_TRUE(open.document->undoManager().canUndo());
+    open.document->undoManager().undo();
+    EXPECT_EQ(pictureExportOption_Format(controller.documentNode()->optionsForName("export.picture")), format);
+    EXPECT_FALSE(open.document->isDocumentEdited());
+    open.document->undoManager().redo();
+    EXPECT_NE(pictureExportOption_Format(controller.documentNode()->optionsForName("export.picture")), format);
+}
+
 TEST(ExportSheet, OutlineAndGanttLayoutsTurnMapPicturesOff) {
     windowtest::OpenWindow open("examples/project.zvd");
     ASSERT_TRUE(open.controller);

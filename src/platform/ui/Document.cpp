@@ -64,6 +64,12 @@ void Document::updateChangeCount(DocumentChangeType change) {
     }
 }
 
+void Document::commitEditing() {
+    for (auto& controller : std::vector(m_windowControllers))
+        controller->commitEditing();
+    m_undoManager.endAutomaticGroup();
+}
+
 bool Document::readFromData(const Data&, const std::string& type, Error* error) {
     setError(error, Error(DocumentErrorDomain, 1, "Documents of type \"" + type + "\" cannot be opened."));
     return false;
@@ -92,6 +98,7 @@ bool Document::writeToURL(const std::string& path, const std::string& type, Erro
 }
 
 bool Document::saveToURL(const std::string& path, const std::string& type, SaveOperationType operation, Error* error) {
+    commitEditing();
     if (!writeToURL(path, type, error))
         return false;
     if (operation == SaveOperationType::SaveTo || operation == SaveOperationType::Autosave)
@@ -177,6 +184,7 @@ void Document::saveDocumentAs() {
 void Document::revertDocumentToSaved() {
     if (m_fileURL.empty())
         return;
+    commitEditing();
     Error error;
     if (!revertToContentsOfURL(m_fileURL, m_fileType, &error))
         DocumentController::sharedDocumentController().presentError(error);

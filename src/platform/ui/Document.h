@@ -43,6 +43,9 @@ public:
     void setUntitledNumber(int number) { m_untitledNumber = number; }
 
     bool isDocumentEdited() const { return m_changeCount != 0; }
+    // Ends every edit in progress in the document's windows and records it, so that whatever asks the document
+    // next (closing, quitting, saving, reverting, exporting) sees everything typed as an edit.
+    virtual void commitEditing();
     void updateChangeCount(DocumentChangeType change);
     UndoManager& undoManager() { return m_undoManager; }
 

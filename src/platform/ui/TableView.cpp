@@ -1,5 +1,7 @@
 #include "platform/ui/TableView.h"
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ControlDrawing.h"
@@ -30,7 +32,10 @@ TableView::TableView(Rect frame) : View(frame) {
     });
 }
 
-TableView::~TableView() = default;
+TableView::~TableView() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+    RunLoop::main().cancelPreviousPerformRequests(this);
+}
 
 void TableView::setDataSource(TableViewDataSource* dataSource) {
     m_dataSource = dataSource;
@@ -337,6 +342,8 @@ void TableView::editColumnRow(int64_t column, int64_t row, const Event*, bool se
     m_editedColumn = column;
     m_editedRow = row;
     addSubview(m_editField);
+    NotificationCenter::defaultCenter().addObserver(this, ControlTextDidEndEditingNotification, m_editField.get(),
+                                                    [this](const Notification&) { editFieldDidEndEditing(); });
     if (window())
         window()->makeFirstResponder(m_editField.get());
     if (TextView* editor = m_editField->currentEditor(); editor && !select)
@@ -347,6 +354,7 @@ bool TableView::endEditing() {
     if (!m_editField)
         return false;
     auto field = std::move(m_editField);
+    NotificationCenter::defaultCenter().removeObserver(this, ControlTextDidEndEditingNotification, field.get());
     field->endEditing();
     int64_t column = std::exchange(m_editedColumn, -1);
     int64_t row = std::exchange(m_editedRow, -1);
@@ -364,12 +372,27 @@ void TableView::abortEditing() {
     if (!m_editField)
         return;
     auto field = std::move(m_editField);
+    NotificationCenter::defaultCenter().removeObserver(this, ControlTextDidEndEditingNotification, field.get());
     m_editedColumn = m_editedRow = -1;
     bool wasFirst = window() && window()->firstResponder() == field.get();
     field->abortEditing();
     field->removeFromSuperview();
     if (wasFirst)
         window()->makeFirstResponder(this);
+    setNeedsDisplay(true);
+}
+
+void TableView::editFieldDidEndEditing() {
+    if (!m_editField)
+        return;
+    auto field = std::move(m_editField);
+    NotificationCenter::defaultCenter().removeObserver(this, ControlTextDidEndEditingNotification, field.get());
+    const int64_t column = std::exchange(m_editedColumn, -1);
+    const int64_t row = std::exchange(m_editedRow, -1);
+    // The field leaves once the change of first responder that ended it is over.
+    RunLoop::main().performAfterDelay(this, [field] { field->removeFromSuperview(); }, 0);
+    if (column < numberOfColumns() && row < m_numberOfRows)
+        modelSetValue(PropertyValue(field->stringValue()), *m_columns[column], row);
     setNeedsDisplay(true);
 }
 

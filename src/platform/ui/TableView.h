@@ -217,6 +217,9 @@ private:
     void moveSelection(int64_t to, bool extend);
     void startDragIfMoved(const Event& down);
     void computeDrop(DraggingInfo& info, int64_t& row, TableViewDropOperation& operation) const;
+    // The edit field gave up the keyboard on its own (Tab, a click elsewhere, its window ending edits): its text
+    // goes to the data source as Return's would.
+    void editFieldDidEndEditing();
 
     TableViewDataSource* m_dataSource = nullptr;
     TableViewDelegate* m_delegate = nullptr;

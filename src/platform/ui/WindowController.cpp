@@ -52,6 +52,11 @@ void WindowController::close() {
         m_window->close();
 }
 
+void WindowController::commitEditing() {
+    if (m_window)
+        m_window->endEditingFor(nullptr);
+}
+
 void WindowController::setWindowFrameAutosaveName(std::string name) {
     m_autosaveName = std::move(name);
     if (m_window)

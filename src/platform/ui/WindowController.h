@@ -36,6 +36,10 @@ public:
     virtual std::string windowTitleForDocumentDisplayName(const std::string& displayName) { return displayName; }
     void synchronizeWindowTitleWithDocumentName();
 
+    // Ends the edits in progress in the window so that what was typed reaches the document: by default the field
+    // being typed in ends as leaving it does. Subclasses add the editors of their own.
+    virtual void commitEditing();
+
 protected:
     // The window of a controller made without one; null by default.
     virtual std::shared_ptr<Window> makeWindow() { return nullptr; }
