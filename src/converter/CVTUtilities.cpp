@@ -2,18 +2,22 @@
 
 #include "core/CLArray.h"
 #include "core/CLAutoreleasePool.h"
+#include "core/CLData.h"
 #include "core/CLDictionary.h"
 #include "core/CLError.h"
 #include "core/CLException.h"
 #include "core/CLFileWrapper.h"
 #include "core/CLMutableArray.h"
+#include "core/CLRTFUtility.h"
 #include "core/CLString.h"
 #include "core/XMLElement.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string_view>
 
 namespace cvt {
 
@@ -274,6 +278,34 @@ void removePackedFile(CLFileWrapper* package, cl_string target) {
     CLFileWrapper* folder = folderPath->length() ? package->lookupFileWrapperAtPath(folderPath) : package;
     if (folder)
         folder->removeFileWrapper(file);
+}
+
+NoteContent textNoteContent(CLFileWrapper* package, cl_string target) {
+    CLFileWrapper* file = packedFile(package, target);
+    if (!file)
+        return {};
+    if (file->isDirectory()) {
+        CLData* rtf = CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(file);
+        return rtf && rtf->length() ? NoteContent{NoteContent::Form::RTF, rtf} : NoteContent{};
+    }
+    CLData* data = file->isRegularFile() ? file->regularFileContents() : nullptr;
+    if (!data || !data->length())
+        return {};
+    std::string_view bytes(static_cast<const char*>(data->bytes()), data->length());
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    while (!bytes.empty() && std::isspace(static_cast<unsigned char>(bytes.front())))
+        bytes.remove_prefix(1);
+    if (bytes.starts_with("{\\rtf"))
+        return {NoteContent::Form::RTF, data};
+    if (bytes.starts_with("<"))
+        return {NoteContent::Form::HTML, data};
+    // Neither: the name decides, RTF as notes were written before.
+    std::string name = text(target);
+    for (char& c : name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const bool html = name.ends_with(".html") || name.ends_with(".htm");
+    return {html ? NoteContent::Form::HTML : NoteContent::Form::RTF, data};
 }
 
 } // namespace cvt

@@ -8,6 +8,7 @@
 
 class CLArray;
 class CLAutoreleasePool;
+class CLData;
 class CLError;
 class CLFileWrapper;
 class CLMutableArray;
@@ -62,5 +63,14 @@ CLString* packedName(CLFileWrapper* source, CLString** uuid);
 CLFileWrapper* packedFile(CLFileWrapper* package, cl_string target);
 // Removes the packed file a "local:" target names from its folder in the package.
 void removePackedFile(CLFileWrapper* package, cl_string target);
+
+// A text note's content as the package stores it at the note's "local:" target: RTF (an RTFD folder turned into
+// RTF) or HTML (the form notes taken from Office documents keep), told by the bytes rather than the name.
+struct NoteContent {
+    enum class Form { None, RTF, HTML };
+    Form form = Form::None;
+    CLData* data = nullptr;
+};
+NoteContent textNoteContent(CLFileWrapper* package, cl_string target);
 
 } // namespace cvt

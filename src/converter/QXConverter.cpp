@@ -5,6 +5,7 @@
 #include "converter/QXPackager.h"
 #include "core/CLArray.h"
 #include "core/CLAssertionHandler.h"
+#include "core/CLAttributedString.h"
 #include "core/CLData.h"
 #include "core/CLException.h"
 #include "core/CLFileManager.h"
@@ -518,6 +519,24 @@ CLData* QXConverter::HTML2UTF8String(CLData* data) {
 CLData* QXConverter::RTF2UTF8String(CLData* data) {
     _request(QXCVT_REQUEST_RTF2UTF8, qxcvt::Rtf2UTF8, data);
     return propertyData(qxcvt::Rtf2UTF8);
+}
+
+CLObject* QXConverter::noteText(CLFileWrapper* package, cl_string target) {
+    const cvt::NoteContent note = cvt::textNoteContent(package, target);
+    if (!note.data)
+        return nullptr;
+    const bool html = note.form == cvt::NoteContent::Form::HTML;
+    CLData* plain = html ? HTML2UTF8String(note.data) : RTF2UTF8String(note.data);
+    if (plain && plain->length() && !plain->isEqualToData(note.data))
+        return CLString::stringWithUTF8StringLength(static_cast<const char*>(plain->bytes()), plain->length());
+    CLAttributedString* read = nullptr;
+    try {
+        read = html ? CLAttributedString::alloc()->initWithHTMLDocumentAttributes(note.data, nullptr)
+                    : CLAttributedString::alloc()->initWithRTFDocumentAttributes(note.data, nullptr);
+    } catch (const std::exception&) {
+        read = nullptr;
+    }
+    return read ? read->autorelease() : nullptr;
 }
 
 int QXConverter::askConfirmation(cl_string, cl_string, cl_string, cl_string, cl_string, int) {

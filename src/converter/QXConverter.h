@@ -116,6 +116,9 @@ public:
     CLData* WordML2Rtf(CLData* data);
     CLData* HTML2UTF8String(CLData* data);
     CLData* RTF2UTF8String(CLData* data);
+    // The text of a text note in whichever form the package stores it (cvt::textNoteContent): the host's plain
+    // text, else the converter's own reading as attributed text; null when neither gives any.
+    CLObject* noteText(CLFileWrapper* package, cl_string target);
     int askConfirmation(cl_string, cl_string, cl_string, cl_string, cl_string, int);
 
     MMDocument* document() { return _document; }

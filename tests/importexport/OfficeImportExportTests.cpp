@@ -288,6 +288,49 @@ TEST(OfficeExport, ExportThenImportGivesTheSameTree) {
     }
 }
 
+// Presentations nobody here wrote, imported (their text boxes and tables become HTML notes) and exported to
+// PowerPoint again: each note leaves as its text, never as its markup, whatever form the map stores it in.
+TEST(OfficeExport, NotesOfSharedPresentationsLeaveAsText) {
+    if (testsupport::sharedDataPath("pptx").empty())
+        GTEST_SKIP() << "shared samples not present";
+    if (!testsupport::hasTool("python3"))
+        GTEST_SKIP() << "python3 reads the slides";
+    const std::string script = std::string(PLEXMORA_SOURCE_DIR) + "/tests/officexml/office_text.py";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(testsupport::sharedDataPath("pptx")))
+        if (entry.path().extension() == ".pptx")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    TemporaryFolder folder;
+    size_t notes = 0;
+    for (const auto& file : files) {
+        auto imported = importAs(platform::Data::contentsOfFile(file.string()), QXPowerPointDocumentType,
+                                 file.stem().string());
+        ASSERT_TRUE(imported.document) << file << ": " << imported.error.failureReason;
+        std::vector<std::string> texts;
+        walk(*imported.document, [&](QXBranchNode& branch) {
+            for (const auto& note : branch.textnotes())
+                if (const std::string text = withoutSpace(note->text().string()); !text.empty())
+                    texts.push_back(text);
+        });
+        notes += texts.size();
+        auto options = QXOfficeExport::powerPointExportOptions(*imported.document);
+        options[kPowerPointExport_ExportTextNotes] = true;
+        const std::string pptx = folder.file(file.stem().string() + ".pptx");
+        QXOfficeExport::saveAsPPTXFile(*imported.document, pptx, {}, options);
+        bool ok = false;
+        const std::string slides = testsupport::commandOutput(
+            "python3 " + testsupport::shellQuoted(script) + " paragraphs " + testsupport::shellQuoted(pptx), &ok);
+        ASSERT_TRUE(ok) << file;
+        EXPECT_EQ(slides.find("<html"), std::string::npos) << file.filename();
+        EXPECT_EQ(slides.find("<?xml"), std::string::npos) << file.filename();
+        const std::string text = withoutSpace(slides);
+        for (const auto& note : texts)
+            EXPECT_NE(text.find(note), std::string::npos) << file.filename() << ": " << note;
+    }
+    EXPECT_GT(notes, 5u) << "the samples should bring notes";
+}
+
 // A job that ends with an error is reported as the export's failure, and the destination keeps its old bytes.
 TEST(OfficeExport, FailedExportLeavesTheDestinationAlone) {
     TemporaryFolder folder;

@@ -77,34 +77,12 @@ void qx_PPTXML_export::_footerGrid(XMLDocument* slide, qx_branch branch, bool me
             qx_reference note(static_cast<XMLElement*>(notes->objectAtIndex(i)));
             if (!note.includeInExport())
                 continue;
-            const std::string target = str(note.target());
             CLObject* text = nullptr;
-            if (target.starts_with("local:")) {
-                CLFileWrapper* file = cvt::packedFile(_document->fileWrapper(), target.c_str());
-                CLData* rtf = nullptr;
-                if (file && file->isRegularFile())
-                    rtf = file->regularFileContents();
-                else if (file && file->isDirectory())
-                    rtf = CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(file);
-                if (!rtf || rtf->length() == 0) {
+            if (str(note.target()).starts_with("local:")) {
+                text = _converter->noteText(_document->fileWrapper(), note.target());
+                if (!text)
                     _converter->addWarning("p: could not convert text note from branch '%s'",
                                            cvt::text(branch.title()));
-                } else {
-                    CLData* plain = _converter->RTF2UTF8String(rtf);
-                    if (plain && plain->length() && !plain->isEqualToData(rtf)) {
-                        text = CLString::stringWithUTF8StringLength(static_cast<const char*>(plain->bytes()),
-                                                                    plain->length());
-                    } else {
-                        CLAttributedString* read = nullptr;
-                        try {
-                            read = CLAttributedString::alloc()->initWithRTFDocumentAttributes(rtf, nullptr);
-                        } catch (const std::exception&) {
-                            read = nullptr;
-                        }
-                        if (read)
-                            text = read->autorelease();
-                    }
-                }
             }
             const uint32_t placeholder = index.next();
             if (!text)

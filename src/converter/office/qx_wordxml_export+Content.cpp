@@ -125,14 +125,12 @@ void qx_wordxml_export::exportBranchNotes(XMLElement* element) {
     qx_branch branch(element);
     for (XMLElement* note : items(branch.textNotes())) {
         std::string target = office::str(qx_reference(note).target());
-        if (target.rfind("local:", 0) != 0)
-            continue;
-        CLFileWrapper* file = _document->fileWrapper()->lookupFileWrapperAtPath(target.substr(6));
-        if (!file)
+        if (target.rfind("local:", 0) != 0 || !cvt::packedFile(_document->fileWrapper(), target.c_str()))
             continue;
         guarded("w: could not convert text note from branch '%s'", office::str(branch.title()), [&]() {
-            bool html = office::lowercase(office::extension(target)) == "html";
-            CLData* data = html ? file->regularFileContents() : CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(file);
+            const cvt::NoteContent content = cvt::textNoteContent(_document->fileWrapper(), target.c_str());
+            const bool html = content.form == cvt::NoteContent::Form::HTML;
+            CLData* data = content.data;
             if (!data) {
                 _converter->addWarning("w: could not convert text note from branch '%s'",
                                        office::str(branch.title()).c_str());
