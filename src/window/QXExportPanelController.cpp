@@ -220,7 +220,6 @@ void QXExportPanelController::initDefaults() {
     QXOfficeExport::powerPointExportOptions(document());
     rtfExportOptionsOfDocument(document());
     QXExportRun::htmlExportOptionsOfDocument(document());
-    rememberOptionSets();
     loadExportPanel();
     setupMapPictureOptions();
     if (m_exportType == -1) {
@@ -239,6 +238,8 @@ void QXExportPanelController::initDefaults() {
     }
     setupExportView(exportOptionViewForType(m_exportType));
     chooseCurrentOptionSet();
+    // The sets as the sheet set them up; what changes from here is the user's.
+    rememberOptionSets();
 }
 
 void QXExportPanelController::chooseCurrentOptionSet() {

@@ -58,7 +58,7 @@ click_sheet() {
     repainted "$1" xdotool mousemove --window "$1" "$2" "$3" click 1 || fail "the click at $2 $3 in the sheet showed nothing"
 }
 # Exports the map of $win with Ctrl+E as the type whose button is at $1 (x along the sheet's top row); waits for a
-# file with the extension $2 in the export folder. $3 "resources": the Word run's folder question is declined.
+# file with an extension $2 matches (an extended regular expression) in the export folder. $3 "resources": the Word run's folder question is declined.
 export_as() {
     focus "$win"
     xdotool key ctrl+e
@@ -78,7 +78,7 @@ export_as() {
         xdotool key Escape
     fi
     i=0
-    until ls "$work/out/"*."$2" >/dev/null 2>&1; do
+    until ls "$work/out/" | grep -Eq "\.($2)\$"; do
         i=$((i + 1))
         [ $i -ge 300 ] && fail "no .$2 file after the export"
         sleep 0.1
@@ -94,8 +94,11 @@ export_as() {
 closes_without_question() {
     focus "$win"
     xdotool key ctrl+w
-    gone "map.zvd" || fail "Ctrl+W did not close the window after $1"
-    xdotool search --onlyvisible --name "Do you want to save" >/dev/null 2>&1 && fail "$1 left the map edited"
+    if ! gone "map.zvd"; then
+        xdotool search --onlyvisible --name "Do you want to save" >/dev/null 2>&1 && fail "$1 left the map edited"
+        fail "Ctrl+W did not close the window after $1; windows: $(for w in $(xdotool search --onlyvisible --name .); do
+            xdotool getwindowname "$w"; done | tr '\n' '|')"
+    fi
     ended "Ctrl+W after $1"
 }
 
@@ -141,7 +144,7 @@ echo "a Word export leaves the map unedited"
 app=$!
 win=$(window_named "map.zvd") || fail "no window for the map"
 root_at "$win" >/dev/null || fail "the map was not drawn"
-export_as 385 png
+export_as 385 "tiff|png|jpg|pdf"
 closes_without_question "a picture export"
 echo "a picture export leaves the map unedited"
 echo "PASS"

@@ -2,6 +2,7 @@
 
 #include "support/MapText.h"
 
+#include "importexport/ExportOptions.h"
 #include "importexport/QXDOCXDocumentImporter.h"
 #include "importexport/QXOfficeExport.h"
 #include "importexport/QXPowerPointDocumentImporter.h"

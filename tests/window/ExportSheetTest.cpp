@@ -231,7 +231,7 @@ TEST(ExportSheet, OnlyChangedOptionsMakeAnExportAnEdit) {
         EXPECT_FALSE(open.document->isDocumentEdited()) << type;
         EXPECT_FALSE(open.document->undoManager().canUndo()) << type;
     }
-    ASSERT_TRUE(fs::is_regular_file(script.folder.file("plain3")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(script.folder.path()), fs::directory_iterator()), 3);
 
     controller.exportWithType(QXExportTypes::Picture);
     auto& sheet = controller.exportPanelController();

@@ -90,8 +90,9 @@ TEST(QXTextNoteWindowTest, TextStillInThePaneCountsWhenTheDocumentIsAsked) {
         ASSERT_EQ(root->textnotes().size(), 1u) << c.asked;
         EXPECT_EQ(root->textnotes()[0]->text().string(), "Hi") << c.asked;
         EXPECT_TRUE(open.document->isDocumentEdited()) << c.asked;
-        if (std::string(c.asked) == "close")
+        if (std::string(c.asked) == "close") {
             EXPECT_EQ(questions.size(), 1u);
+        }
     }
     QXWindowController::setTextNoteEditorMaker(nullptr);
 }
