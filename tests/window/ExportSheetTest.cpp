@@ -131,7 +131,8 @@ TEST(ExportSheet, ChoosingATypeAndExportingWritesTheFileAndRemembersTheType) {
     EXPECT_TRUE(script.opened.empty());
     EXPECT_EQ(platform::UserDefaults::standardUserDefaults().stringForKey("QXLastExportFolder"),
               script.folder.path().string());
-    EXPECT_TRUE(open.document->isDocumentEdited());
+    // The RTF set was given the format it already had: the export changed nothing in the map.
+    EXPECT_FALSE(open.document->isDocumentEdited());
 
     // A cancelled sheet records the type only.
     controller.exportWithType(QXExportTypes::Picture);
