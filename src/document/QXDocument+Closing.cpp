@@ -40,7 +40,7 @@ bool QXDocument::canCloseDocument() {
     }
     m_reviewingClose = false;
     // Whatever is still being typed (a title, a note, a field) counts as a change before the question.
-    commitEditing();
+    commitEditing(platform::EditingCommit::End);
     if (!isDocumentEdited())
         return true;
     auto alert = std::make_shared<platform::Alert>();

@@ -514,13 +514,13 @@ bool QXDocument::isReadyForSaving(std::string* reason) const {
 bool QXDocument::isUntouchedNewDocument() {
     if (!m_usesDefaultTemplate || !fileURL().empty())
         return false;
-    commitEditing();
+    commitEditing(platform::EditingCommit::Record);
     return !isDocumentEdited() && !undoManager().canUndo() && !undoManager().canRedo();
 }
 
-void QXDocument::commitEditing() {
+void QXDocument::commitEditing(platform::EditingCommit commit) {
     endFieldEditing();
-    platform::Document::commitEditing();
+    platform::Document::commitEditing(commit);
 }
 
 bool QXDocument::writeToURL(const std::string& path, const std::string& type, platform::Error* error) {

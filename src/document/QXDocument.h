@@ -91,7 +91,7 @@ public:
     bool writeToURL(const std::string& path, const std::string& type, platform::Error* error = nullptr) override;
 
     // Also ends the edit of a field in the key window when that is a panel of its own (a sheet, an inspector).
-    void commitEditing() override;
+    void commitEditing(platform::EditingCommit commit) override;
 
     // Whether a save may start: not while a text field of the key window is being edited. The reason says why
     // not; a write started then fails with it and writes nothing.

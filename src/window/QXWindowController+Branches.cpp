@@ -96,8 +96,8 @@ void QXWindowController::commitEditingTool() {
         tool->commitEditing();
 }
 
-void QXWindowController::commitEditing() {
-    platform::WindowController::commitEditing();
+void QXWindowController::commitEditing(platform::EditingCommit commit) {
+    platform::WindowController::commitEditing(commit);
     commitEditingTool();
     if (m_textNoteEditor)
         m_textNoteEditor->documentWillSave();

@@ -225,7 +225,7 @@ void QXWindowController::registerExportActions() {
     auto on = [this](const char* action, std::function<void(platform::UserInterfaceItem*)> handler) {
         setActionHandler(action, [this, handler = std::move(handler)](platform::UserInterfaceItem* sender) {
             if (auto* document = qxDocument())
-                document->commitEditing();
+                document->commitEditing(platform::EditingCommit::Record);
             handler(sender);
         });
     };

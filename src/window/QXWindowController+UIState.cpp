@@ -88,7 +88,7 @@ void QXWindowController::documentWillSave(bool implicitlyCancellableAutosave) {
     auto* node = documentNode();
     if (!node)
         return;
-    commitEditing();
+    commitEditing(platform::EditingCommit::Record);
     if (!implicitlyCancellableAutosave) {
         saveUIState();
         savePreviewImages();

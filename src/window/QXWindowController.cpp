@@ -445,7 +445,7 @@ void QXWindowController::setDocumentLayout(int layout) {
     // What is being typed in the layout left is recorded before the document takes the new layout.
     if (previous != QXLayoutNotChosen)
         if (auto* document = qxDocument())
-            document->commitEditing();
+            document->commitEditing(platform::EditingCommit::End);
     // The branches selected in the layout left stay selected in the one shown: the keys typed next act on them.
     auto* left = layoutContext();
     QXSelection::Nodes carried;
@@ -825,7 +825,7 @@ bool QXWindowController::windowShouldClose(platform::Window& window) {
     }
     if (dynamic_cast<platform::TextView*>(window.firstResponder()))
         window.makeFirstResponder(nullptr);
-    commitEditing();
+    commitEditing(platform::EditingCommit::End);
     QXToolManager::sharedManager().discardCurrentTool();
     auto document = m_qxDocument.lock();
     if (m_askingToClose || !document || !shouldCloseDocument() || document->isReviewingClose())

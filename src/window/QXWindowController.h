@@ -364,8 +364,9 @@ public:
     // The tool editing in one of this window's layout contexts commits what it holds.
     void commitEditingTool();
     // Every edit in progress in the window reaches the model: a field or table cell being typed, a title or comment
-    // being edited in place, the note pane's text.
-    void commitEditing() override;
+    // being edited in place, the note pane's text. Recording leaves the title or comment editor and the note pane
+    // going on.
+    void commitEditing(platform::EditingCommit commit) override;
 
     // ---- Editing commands of the Edit, Insert, Format and Map menus ----
     // Clipboard and tab-indented text (QXWindowController+Clipboard.cpp).

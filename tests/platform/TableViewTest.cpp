@@ -272,6 +272,35 @@ TEST_F(TableViewTest, DoubleClickEditsInPlaceAndReturnCommits) {
     EXPECT_EQ(doubleActions, 1);
 }
 
+// A cell left by Tab or by a click elsewhere hands its text over as Return does; a double click where that cell was,
+// before the run loop turns again, edits it anew.
+TEST_F(TableViewTest, ACellLeftByTabOrAClickKeepsWhatWasTyped) {
+    auto other = TextField::textFieldWithString("other");
+    other->setFrame({310, 10, 80, 22});
+    window->contentView()->addSubview(other);
+    struct Case {
+        const char* leftBy;
+        std::function<void()> leave;
+    } cases[] = {
+        {"Tab", [&] { press(keycode::Tab); }},
+        {"a click", [&] { click(*window, uitest::centerOf(*other)); }},
+    };
+    for (const auto& c : cases) {
+        rows.edited.reset();
+        clickRow(3, 0, 2, 0);
+        ASSERT_NE(table->editingField(), nullptr) << c.leftBy;
+        uitest::type(*window, c.leftBy);
+        c.leave();
+        ASSERT_TRUE(rows.edited) << c.leftBy;
+        EXPECT_EQ(*rows.edited, (std::pair<int64_t, std::string>{3, c.leftBy}));
+        EXPECT_EQ(table->editingField(), nullptr) << c.leftBy;
+        clickRow(3, 0, 2, 0);
+        ASSERT_NE(table->editingField(), nullptr) << c.leftBy;
+        EXPECT_EQ(window->firstResponder(), table->editingField()) << c.leftBy;
+        table->abortEditing();
+    }
+}
+
 TEST_F(TableViewTest, HeaderClicksSortAndEdgeDragsResize) {
     auto& app = Application::shared();
     auto clickHeader = [&](double x) {

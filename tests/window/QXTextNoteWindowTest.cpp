@@ -50,17 +50,18 @@ TEST(QXTextNoteWindowTest, TheNotePaneWritesOnSaveAndEscapeGivesTheKeyboardBackT
 }
 
 // Text still in the note pane is an edit the moment the document is asked about closing, a layout switch or an
-// export: the question comes, and the note holds the text.
+// export: the question comes, and the note holds the text. An export leaves the pane with the keyboard.
 TEST(QXTextNoteWindowTest, TextStillInThePaneCountsWhenTheDocumentIsAsked) {
     QXWindowController::setTextNoteEditorMaker(
         [](QXWindowController& controller) { return QXTextNoteInspector::editorForWindow(controller); });
     struct Case {
         const char* asked;
         std::function<void(windowtest::OpenWindow&)> ask;
+        bool paneKeepsTheKeyboard;
     } cases[] = {
-        {"close", [](auto& open) { EXPECT_FALSE(open.document->canCloseDocument()); }},
-        {"layout switch", [](auto& open) { open.controller->setDocumentLayout(QXLayoutOutline); }},
-        {"export", [](auto& open) { open.controller->performAction("exportOPML:", nullptr); }},
+        {"close", [](auto& open) { EXPECT_FALSE(open.document->canCloseDocument()); }, false},
+        {"layout switch", [](auto& open) { open.controller->setDocumentLayout(QXLayoutOutline); }, false},
+        {"export", [](auto& open) { open.controller->performAction("exportOPML:", nullptr); }, true},
     };
     for (const auto& c : cases) {
         windowtest::OpenWindow open;
@@ -92,6 +93,9 @@ TEST(QXTextNoteWindowTest, TextStillInThePaneCountsWhenTheDocumentIsAsked) {
         EXPECT_TRUE(open.document->isDocumentEdited()) << c.asked;
         if (std::string(c.asked) == "close") {
             EXPECT_EQ(questions.size(), 1u);
+        }
+        if (c.paneKeepsTheKeyboard) {
+            EXPECT_EQ(controller.window()->firstResponder(), text) << c.asked;
         }
     }
     QXWindowController::setTextNoteEditorMaker(nullptr);

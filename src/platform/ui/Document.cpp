@@ -64,9 +64,9 @@ void Document::updateChangeCount(DocumentChangeType change) {
     }
 }
 
-void Document::commitEditing() {
+void Document::commitEditing(EditingCommit commit) {
     for (auto& controller : std::vector(m_windowControllers))
-        controller->commitEditing();
+        controller->commitEditing(commit);
     m_undoManager.endAutomaticGroup();
 }
 
@@ -98,7 +98,7 @@ bool Document::writeToURL(const std::string& path, const std::string& type, Erro
 }
 
 bool Document::saveToURL(const std::string& path, const std::string& type, SaveOperationType operation, Error* error) {
-    commitEditing();
+    commitEditing(EditingCommit::Record);
     if (!writeToURL(path, type, error))
         return false;
     if (operation == SaveOperationType::SaveTo || operation == SaveOperationType::Autosave)
@@ -184,7 +184,7 @@ void Document::saveDocumentAs() {
 void Document::revertDocumentToSaved() {
     if (m_fileURL.empty())
         return;
-    commitEditing();
+    commitEditing(EditingCommit::End);
     Error error;
     if (!revertToContentsOfURL(m_fileURL, m_fileType, &error))
         DocumentController::sharedDocumentController().presentError(error);

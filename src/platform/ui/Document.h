@@ -5,6 +5,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/Responder.h"
+#include "platform/ui/WindowController.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +15,6 @@ namespace platform {
 
 class PrintOperation;
 class SavePanel;
-class WindowController;
 
 // Kinds of change that updateChangeCount counts.
 enum class DocumentChangeType : int { Done = 0, Undone = 1, Cleared = 2, Redone = 5, Discardable = 256 };
@@ -43,9 +43,9 @@ public:
     void setUntitledNumber(int number) { m_untitledNumber = number; }
 
     bool isDocumentEdited() const { return m_changeCount != 0; }
-    // Ends every edit in progress in the document's windows and records it, so that whatever asks the document
-    // next (closing, quitting, saving, reverting, exporting) sees everything typed as an edit.
-    virtual void commitEditing();
+    // Records every edit in progress in the document's windows, so that whatever asks the document next (closing,
+    // quitting, saving, reverting, exporting) sees everything typed as an edit; End also ends the edits.
+    virtual void commitEditing(EditingCommit commit);
     void updateChangeCount(DocumentChangeType change);
     UndoManager& undoManager() { return m_undoManager; }
 

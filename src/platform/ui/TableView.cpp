@@ -389,7 +389,8 @@ void TableView::editFieldDidEndEditing() {
     NotificationCenter::defaultCenter().removeObserver(this, ControlTextDidEndEditingNotification, field.get());
     const int64_t column = std::exchange(m_editedColumn, -1);
     const int64_t row = std::exchange(m_editedRow, -1);
-    // The field leaves once the change of first responder that ended it is over.
+    // The field leaves once the change of first responder that ended it is over; till then no click reaches it.
+    field->setHidden(true);
     RunLoop::main().performAfterDelay(this, [field] { field->removeFromSuperview(); }, 0);
     if (column < numberOfColumns() && row < m_numberOfRows)
         modelSetValue(PropertyValue(field->stringValue()), *m_columns[column], row);

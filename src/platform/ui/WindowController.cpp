@@ -1,6 +1,7 @@
 #include "platform/ui/WindowController.h"
 
 #include "platform/ui/Document.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -52,8 +53,9 @@ void WindowController::close() {
         m_window->close();
 }
 
-void WindowController::commitEditing() {
-    if (m_window)
+void WindowController::commitEditing(EditingCommit commit) {
+    // A text view being typed in (an editor in place) is left running unless the edits are to end.
+    if (m_window && (commit == EditingCommit::End || !dynamic_cast<TextView*>(m_window->firstResponder())))
         m_window->endEditingFor(nullptr);
 }
 

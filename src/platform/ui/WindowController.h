@@ -10,6 +10,11 @@ namespace platform {
 class Document;
 class Window;
 
+// What a commit does with the edits in progress. Record: what was typed reaches the document and the editing goes
+// on, as a save or an export leaves the view in place (a text field still ends its edit: it hands its text over only
+// then). End: the edits end too, as before closing, reverting or switching layouts.
+enum class EditingCommit { Record, End };
+
 // Manages one window, usually for a document. It is the window's next responder, so actions the views
 // pass over reach it (and then its document). Subclasses make their window in makeWindow().
 class WindowController : public Responder, public std::enable_shared_from_this<WindowController> {
@@ -36,9 +41,9 @@ public:
     virtual std::string windowTitleForDocumentDisplayName(const std::string& displayName) { return displayName; }
     void synchronizeWindowTitleWithDocumentName();
 
-    // Ends the edits in progress in the window so that what was typed reaches the document: by default the field
+    // Hands the edits in progress in the window over so that what was typed reaches the document: by default the field
     // being typed in ends as leaving it does. Subclasses add the editors of their own.
-    virtual void commitEditing();
+    virtual void commitEditing(EditingCommit commit);
 
 protected:
     // The window of a controller made without one; null by default.
