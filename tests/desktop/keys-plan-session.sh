@@ -54,28 +54,6 @@ save_new() {
     saved=$(find "$work" -name "$1" | head -n 1)
     [ -n "$saved" ] || fail "no file $1 after the save"
 }
-# Ctrl+N: $win becomes the new map's window, which has the keyboard.
-new_map() {
-    before=$(xdotool search --onlyvisible --name "Untitled" 2>/dev/null)
-    focus "$win"
-    xdotool key ctrl+n
-    i=0
-    while :; do
-        win=$(xdotool search --onlyvisible --name "Untitled" 2>/dev/null | grep -vxF "$before" | head -n 1)
-        [ -n "$win" ] && break
-        i=$((i + 1))
-        [ $i -ge 150 ] && fail "Ctrl+N opened no new map"
-        sleep 0.1
-    done
-    focus "$win"
-    # Its first frame (late on a busy machine) shows the central topic's blue frame.
-    i=0
-    until "$shot" "$win" --find 3366b3 40 >/dev/null; do
-        i=$((i + 1))
-        [ $i -ge 40 ] && fail "the new map was not drawn"
-        sleep 0.5
-    done
-}
 
 # 1. A saved one-branch map.
 printf '<?xml version="1.0"?><opml version="2.0"><head/><body><outline text="Plan"/></body></opml>' >"$work/one.opml"

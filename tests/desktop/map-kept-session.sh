@@ -19,39 +19,8 @@ cat >"$XDG_CONFIG_HOME/plexmora/preferences.plist" <<PLIST
 <plist version="1.0"><dict><key>QXLastExportFolder</key><string>$work/out</string></dict></plist>
 PLIST
 
-# Waits up to 15 s for the program to end; fails unless it ended well.
-ended() {
-    i=0
-    while kill -0 "$app" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -ge 150 ] && fail "the program did not end after $1"
-        sleep 0.1
-    done
-    wait "$app" || fail "the program ended badly after $1"
-}
 # The number of visible windows titled "Untitled...".
 untitled_count() { xdotool search --onlyvisible --name "^Untitled" 2>/dev/null | wc -l; }
-# Ctrl+N in $win: $win becomes the new map's window, drawn.
-new_map() {
-    before=$(xdotool search --onlyvisible --name "^Untitled" 2>/dev/null)
-    focus "$win"
-    xdotool key ctrl+n
-    i=0
-    while :; do
-        win=$(xdotool search --onlyvisible --name "^Untitled" 2>/dev/null | grep -vxF "$before" | head -n 1)
-        [ -n "$win" ] && break
-        i=$((i + 1))
-        [ $i -ge 150 ] && fail "Ctrl+N opened no new map"
-        sleep 0.1
-    done
-    focus "$win"
-    i=0
-    until "$shot" "$win" --find 3366b3 40 >/dev/null; do
-        i=$((i + 1))
-        [ $i -ge 40 ] && fail "the new map was not drawn"
-        sleep 0.5
-    done
-}
 # Clicks the button of the export sheet $1 at $2 $3 (the type buttons along its top, Export... at the bottom right).
 click_sheet() {
     focus "$1"

@@ -69,18 +69,6 @@ name_in_save_dialog() {
         sleep 0.1
     done
 }
-# Waits up to 15 s for the program to end; fails unless it ended well and without a sanitizer's report.
-ended() {
-    i=0
-    while kill -0 "$app" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -ge 150 ] && fail "the program did not end after $1"
-        sleep 0.1
-    done
-    wait "$app" || fail "the program ended badly after $1"
-    grep -q "Sanitizer\|runtime error" "$work/err" && fail "a sanitizer reported a fault after $1"
-    return 0
-}
 
 # 1. A new map, Ctrl+Q.
 start_new

@@ -84,20 +84,6 @@ click_button() {
     focus "$1"
     xdotool mousemove --window "$1" $x $((height - 32)) click 1
 }
-# Waits up to 15 s for the program to end; fails unless it ended well and without a sanitizer's report.
-ended() {
-    i=0
-    while kill -0 "$app" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -ge 150 ] && fail "the program did not end after $1"
-        sleep 0.1
-    done
-    wait "$app"
-    rc=$?
-    [ $rc -eq 0 ] || fail "the program ended with status $rc after $1"
-    grep -q "Sanitizer\|runtime error" "$work/err" && fail "a sanitizer reported a fault after $1"
-    return 0
-}
 
 cp tests/data/model/welcome.zvd "$work/a.zvd"
 cp tests/data/model/welcome.zvd "$work/b.zvd"

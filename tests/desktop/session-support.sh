@@ -296,3 +296,40 @@ y = i.y - p.y + (int(geometry["HEIGHT"]) - p.height) // 2 + i.height // 2
 subprocess.run(["xdotool", "mousemove", "--window", menu, str(x), str(y), "click", "1"], check=True)
 PY
 }
+
+# Waits up to 15 s for the program ($app) to end; fails unless it ended well and without a sanitizer's report.
+ended() {
+    i=0
+    while kill -0 "$app" 2>/dev/null; do
+        i=$((i + 1))
+        [ $i -ge 150 ] && fail "the program did not end after $1"
+        sleep 0.1
+    done
+    wait "$app"
+    rc=$?
+    [ $rc -eq 0 ] || fail "the program ended with status $rc after $1"
+    grep -q "Sanitizer\|runtime error" "$work/err" && fail "a sanitizer reported a fault after $1"
+    return 0
+}
+# Ctrl+N in window $win: $win becomes the new map's window, which has the keyboard and is drawn.
+new_map() {
+    before=$(xdotool search --onlyvisible --name "^Untitled" 2>/dev/null)
+    focus "$win"
+    xdotool key ctrl+n
+    i=0
+    while :; do
+        win=$(xdotool search --onlyvisible --name "^Untitled" 2>/dev/null | grep -vxF "$before" | head -n 1)
+        [ -n "$win" ] && break
+        i=$((i + 1))
+        [ $i -ge 150 ] && fail "Ctrl+N opened no new map"
+        sleep 0.1
+    done
+    focus "$win"
+    # Its first frame (late on a busy machine) shows the central topic's blue frame.
+    i=0
+    until "$shot" "$win" --find 3366b3 40 >/dev/null; do
+        i=$((i + 1))
+        [ $i -ge 40 ] && fail "the new map was not drawn"
+        sleep 0.5
+    done
+}
