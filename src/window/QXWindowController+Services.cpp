@@ -1,4 +1,5 @@
 #include "canvas/QXLayoutContext.h"
+#include "document/QXDocument.h"
 #include "model/QXBranchNode.h"
 #include "model/QXCommentNode.h"
 #include "model/QXDocumentNode.h"
@@ -177,5 +178,8 @@ QXShareManager& QXWindowController::shareManager() {
 }
 
 void QXWindowController::shareDocument(const std::string& service) {
+    // What is still being typed goes into what is shared.
+    if (auto* document = qxDocument())
+        document->commitEditing(platform::EditingCommit::Record);
     shareManager().shareDocumentUsingService(service);
 }

@@ -8,8 +8,10 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "views/QXMindMapView.h"
+#include "window/QXShareManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 using windowtest::OpenWindow;
@@ -141,6 +143,38 @@ TEST(QXMapViewWindowTest, TypingRenamesABranchAndUndoBringsTheTitleBack) {
     undo.undo();
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(child->title(), before);
+}
+
+// Printing and sharing record the title being typed and leave its editor going, so typing goes on renaming.
+TEST(QXMapViewWindowTest, PrintingAndSharingRecordTheTitleBeingTypedAndTypingGoesOn) {
+    struct Case {
+        const char* command;
+        std::function<void(MapWindow&)> run;
+    } cases[] = {
+        {"Print", [](MapWindow&) { platform::Application::shared().sendAction("printDocument:", nullptr, nullptr); }},
+        {"Share", [](MapWindow& map) { map.controller.shareDocument(QXShareManager::SaveCopyService); }},
+    };
+    for (const auto& c : cases) {
+        MapWindow map(QXLayoutMindMap);
+        ASSERT_TRUE(map.view);
+        auto child = map.node.rootBranches().front()->branches().front();
+        map.select(child);
+        map.key("R", keycode::R, platform::ShiftKeyMask);
+        map.key("e", keycode::E);
+        // The print panel and the share sheet are cancelled.
+        platform::Application::shared().setModalResponder(
+            [](platform::Window&) -> std::optional<int64_t> { return platform::ModalResponseCancel; });
+        c.run(map);
+        platform::RunLoop::main().runUntilIdle();
+        platform::Application::shared().setModalResponder(nullptr);
+        EXPECT_EQ(child->title(), "Re") << c.command;
+        EXPECT_TRUE(map.controller.qxDocument()->isDocumentEdited()) << c.command;
+        ASSERT_NE(QXToolManager::sharedManager().currentTool(), nullptr) << c.command;
+        EXPECT_EQ(QXToolManager::sharedManager().currentTool()->name(), "QXBranchTitleTool") << c.command;
+        map.key("x", keycode::X);
+        map.key("\r", keycode::Return);
+        EXPECT_EQ(child->title(), "Rex") << c.command;
+    }
 }
 
 // A map read and laid out on a worker thread, as a start with a file opens it, is the one the window shows: the map

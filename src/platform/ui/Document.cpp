@@ -191,6 +191,8 @@ void Document::revertDocumentToSaved() {
 }
 
 void Document::printDocument() {
+    // What is still being typed is printed too.
+    commitEditing(EditingCommit::Record);
     Error error;
     auto operation = printOperation(&error);
     if (!operation || !operation->runOperation(&error)) {
