@@ -90,9 +90,26 @@ bool QXConverter::isRunning() {
     return _running;
 }
 
+void QXConverter::endWorker() {
+    CLThread* worker;
+    bool running;
+    {
+        StLock guard(_lock);
+        worker = _worker;
+        _worker = nullptr;
+        running = _running;
+    }
+    if (!worker)
+        return;
+    if (!running)
+        worker->join();
+    worker->release();
+}
+
 long QXConverter::performInThread(CLSelector selector) {
     StLock guard(_lock);
     CL_PARAMETER_ASSERT(!_running, "!_running");
+    endWorker();
     _running = true;
     _terminate = false;
     _setPropertyObject(qxcvt::Result, CLNumber::numberWithLongLong(QXCVT_RESULT_RUNNING));
@@ -105,6 +122,7 @@ long QXConverter::performInThread(CLSelector selector) {
         return 0;
     }
     _thread = thread;
+    _worker = static_cast<CLThread*>(thread->retain());
     return 0;
 }
 

@@ -79,8 +79,12 @@ public:
 
     virtual long prepare(CLObject* unused = nullptr);
     virtual long run(CLObject* unused = nullptr);
-    // Starts `prepare` or `run` on a new detached worker thread.
+    // Starts `prepare` or `run` on a new worker thread.
     virtual long performInThread(CLSelector selector);
+    // Lets go of the last run's worker thread, whose start record holds the job: a host calls this before its
+    // last release of the job. A run that has reported is first waited for until its thread has ended, so nothing
+    // of the job is freed on that thread afterwards; a running one keeps itself and the job alive until it ends.
+    void endWorker();
     // Asks the running job to stop: a pending or later host request fails the job.
     virtual void terminate();
     virtual bool isRunning();
@@ -153,6 +157,8 @@ private:
     CLMutableDictionary* _properties = nullptr;
     CLLock* _lock = nullptr;
     CLThread* _thread = nullptr;
+    // The last run's worker thread, held until `endWorker`.
+    CLThread* _worker = nullptr;
     std::atomic<bool> _terminate = false;
     bool _running = false;
     MMDocument* _document = nullptr;

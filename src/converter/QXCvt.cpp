@@ -117,6 +117,7 @@ int64_t QXCvtContextRelease(QXCvtContext* context) {
             context->job->terminate();
             CLSleep(100);
         }
+        context->job->endWorker();
         context->magic = 0;
         CLRelease(context->job);
         CLRelease(context->scratch);

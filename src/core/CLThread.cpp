@@ -98,6 +98,13 @@ CLThread* CLThread::detachNewThreadWithFunction(CLThreadFunction function, void*
 CLThread::~CLThread() = default;
 
 void CLThread::dealloc() {
+    {
+        // Unjoined: the system frees the thread when it ends (it may be the calling thread, ending now).
+        std::lock_guard<std::mutex> guard(_handleLock);
+        if (_joinable)
+            pthread_detach(_handle);
+        _joinable = false;
+    }
     CLRelease(_start.target);
     CLRelease(_start.argument);
     CLRelease(_dictionary);
@@ -141,8 +148,19 @@ void CLThread::start() {
         return;
     }
     _handle = handle;
-    // Nobody joins a library thread: its resources go back when it ends.
-    pthread_detach(handle);
+    _joinable = true;
+}
+
+void CLThread::join() {
+    pthread_t handle;
+    {
+        std::lock_guard<std::mutex> guard(_handleLock);
+        if (!_joinable || pthread_equal(_handle, pthread_self()))
+            return;
+        _joinable = false;
+        handle = _handle;
+    }
+    pthread_join(handle, nullptr);
 }
 
 void* CLThread::_body(void* record) {

@@ -41,6 +41,10 @@ public:
 
     // The body's result: -1 after an exception or with nothing to run.
     int64_t result() const { return _result.load(std::memory_order_acquire); }
+    // Waits until the started thread has ended, its body's last release included; returns at once when it was
+    // never started, was joined before, or is the calling thread. The caller holds the object. A thread nobody
+    // joins is detached when its object goes.
+    void join();
 
 private:
     struct StartRecord {
@@ -60,6 +64,8 @@ private:
     std::atomic<bool> _running = false;
     std::atomic<int64_t> _result = -1;
     pthread_t _handle = 0;
+    // A started thread not yet joined or detached.
+    bool _joinable = false;
     std::mutex _handleLock;
     CLString* _name = nullptr;
     CLMutableArray* _pools = nullptr;

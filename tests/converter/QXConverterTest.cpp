@@ -1,5 +1,6 @@
 #include "ConverterTestSupport.h"
 
+#include "converter/CVTUtilities.h"
 #include "converter/MMDocument.h"
 #include "converter/QXPackager.h"
 #include "core/CLData.h"
@@ -8,9 +9,11 @@
 #include "core/CLThread.h"
 #include "support/TestSupport.h"
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -296,7 +299,62 @@ TEST_F(QXConverterTest, AJobWaitingForAnAnswerCanBeCancelled) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(job->propertyInt(qxcvt::Result, 0), QXCVT_RESULT_FAILED);
     EXPECT_STREQ(job->propertyString(qxcvt::Error)->UTF8String(), "The conversion was cancelled");
+    job->endWorker();
     job->release();
+}
+
+namespace {
+
+// A job that notes on which thread it went.
+class EndingConverter : public QXConverter {
+public:
+    struct End {
+        std::atomic<bool> ended = false;
+        std::thread::id on;
+    };
+    static EndingConverter* make(End& end) {
+        auto* job = new EndingConverter();
+        job->_end = &end;
+        return static_cast<EndingConverter*>(job->init());
+    }
+    void dealloc() override {
+        _end->on = std::this_thread::get_id();
+        _end->ended = true;
+        QXConverter::dealloc();
+    }
+
+private:
+    End* _end = nullptr;
+};
+
+} // namespace
+
+// Once a job has reported and its host lets go of its worker, nothing of the job is left on that thread: the
+// host's last release ends the job then and there, whether the run failed or succeeded.
+TEST_F(QXConverterTest, AReportedJobEndsWithItsHostsLastRelease) {
+    std::ofstream(folder.file("damaged.zvd")) << "not a package";
+    for (const std::string& input : {folder.file("damaged.zvd"), welcomeDocument()}) {
+        for (int run = 0; run < 10; ++run) {
+            SCOPED_TRACE(input + " run " + std::to_string(run));
+            EndingConverter::End end;
+            EndingConverter* job = EndingConverter::make(end);
+            job->setPropertyString(qxcvt::ResourcesFilePath, converterResources().c_str());
+            job->setPropertyString(qxcvt::InputFilePath, input.c_str());
+            job->setPropertyString(qxcvt::OutputFilePath, folder.file("out.zvd").c_str());
+            {
+                cvt::PoolScope pool;
+                ASSERT_EQ(job->performInThread(CL_SELECTOR(QXConverter::run)), 0);
+            }
+            int64_t result;
+            while ((result = job->propertyInt(qxcvt::Result, 0)) == QXCVT_RESULT_RUNNING)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_EQ(result, input == welcomeDocument() ? QXCVT_RESULT_SUCCESS : QXCVT_RESULT_FAILED);
+            job->endWorker();
+            job->release();
+            EXPECT_TRUE(end.ended) << "the job outlived its host's last release";
+            EXPECT_EQ(end.on, std::this_thread::get_id());
+        }
+    }
 }
 
 namespace {

@@ -34,6 +34,10 @@ public:
         CLException::raiseFormat(CLGenericException, "worker %s", "failed");
         return 0;
     }
+    long slowly(CLObject*) {
+        CLSleep(20);
+        return 7;
+    }
     long record(CLObject* argument) {
         sawArgument = argument != nullptr;
         called = true;
@@ -101,6 +105,24 @@ TEST_F(ThreadTest, SelectorWithAndWithoutArgument) {
     worker->release();
     EXPECT_EQ(raisedText([] { CLThread::alloc()->initWithTargetSelector(nullptr, nullptr, nullptr); }),
               invalidArgument("target"));
+}
+
+// Joining waits for the body and its last release: afterwards only the joiner holds the thread, and the target
+// goes with the thread's object on the joiner's side.
+TEST_F(ThreadTest, JoiningWaitsUntilTheThreadHasLetGo) {
+    auto* worker = new Worker();
+    CLThread* thread = CLThread::alloc()->initWithTargetSelector(worker, CL_SELECTOR(Worker::slowly), nullptr);
+    thread->join(); // never started: returns at once
+    thread->start();
+    thread->join();
+    EXPECT_FALSE(thread->isRunning());
+    EXPECT_EQ(thread->result(), 7);
+    EXPECT_EQ(thread->retainCount(), 1);
+    thread->join(); // joined before: returns at once
+    EXPECT_EQ(worker->retainCount(), 2);
+    thread->release();
+    EXPECT_EQ(worker->retainCount(), 1);
+    worker->release();
 }
 
 TEST_F(ThreadTest, NamesAreCopied) {
