@@ -133,7 +133,10 @@ endfunction()
 #   compiled alone. Anonymous-namespace names and file-level `using` of a folder's files meet in one object: keep
 #   them distinct within the folder, and give no helper in an anonymous namespace the name of a shared helper that
 #   another file calls (it would hide that one without an error).
+#   PLEXMORA_UNITY_BATCH sets how many sources make one object (8; the fuzz seeds' build, compiled once, takes
+#   more).
 #   Call once, after every target is defined.
+set(PLEXMORA_UNITY_BATCH 8 CACHE STRING "How many sources of a unity-built target compile as one object")
 function(plexmora_unity_build)
     plexmora_all_targets(targets)
     foreach(target IN LISTS targets)
@@ -164,8 +167,8 @@ function(plexmora_unity_build)
         list(LENGTH grouped count)
         set(first 0)
         while(first LESS count)
-            list(SUBLIST grouped ${first} 8 batch)
-            math(EXPR first "${first} + 8")
+            list(SUBLIST grouped ${first} ${PLEXMORA_UNITY_BATCH} batch)
+            math(EXPR first "${first} + ${PLEXMORA_UNITY_BATCH}")
             set(content "")
             foreach(source IN LISTS batch)
                 file(RELATIVE_PATH relative ${unity_dir} "${source}")

@@ -1,5 +1,5 @@
-// Feeds every file of the folders given on the command line to the fuzz target once; a fault aborts as it
-// would under the fuzzer. A missing folder holds nothing. PLEXMORA_FUZZ_REPEAT=n runs them n times over, to
+// Feeds an empty input, then every file of the folders given on the command line, to the fuzz target once; a fault
+// aborts as it would under the fuzzer. A missing folder holds nothing; no file at all fails. PLEXMORA_FUZZ_REPEAT=n runs them n times over, to
 // measure the inputs handled per second.
 #include <algorithm>
 #include <chrono>
@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
     const long rounds = repeat ? std::max(1L, std::strtol(repeat, nullptr, 10)) : 1;
     size_t count = 0;
     std::vector<std::vector<uint8_t>> inputs; // kept only to run them again
+    // libFuzzer starts with an empty input too, and never passes a null address.
+    const uint8_t none = 0;
+    std::fprintf(stderr, "(empty input)\n");
+    LLVMFuzzerTestOneInput(&none, 0);
     for (int i = 1; i < argc; ++i) {
         std::error_code missing;
         std::vector<std::filesystem::path> files;
@@ -30,7 +34,7 @@ int main(int argc, char** argv) {
             std::ifstream in(file, std::ios::binary);
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             std::fprintf(stderr, "%s\n", file.c_str());
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+            LLVMFuzzerTestOneInput(bytes.empty() ? &none : bytes.data(), bytes.size());
             ++count;
             if (rounds > 1)
                 inputs.push_back(std::move(bytes));
@@ -40,7 +44,7 @@ int main(int argc, char** argv) {
     const std::clock_t cpuStart = std::clock();
     for (long round = 1; round < rounds; ++round)
         for (auto& bytes : inputs)
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+            LLVMFuzzerTestOneInput(bytes.empty() ? &none : bytes.data(), bytes.size());
     std::printf("%zu inputs run\n", count);
     if (rounds > 1 && !inputs.empty()) {
         const double runs = double(inputs.size()) * double(rounds - 1);
