@@ -419,7 +419,10 @@ void QXMindMapView::drawRect(const Rect& dirtyRect) {
     m_drawing = false;
 }
 
-void QXMindMapView::drawCellsInCanvasRect(const Rect& canvasRect) {
+void QXMindMapView::drawCellsInCanvasRect(const Rect& dirtyCanvasRect) {
+    // Outlines and their antialiasing reach a little past a cell's bounds: a strip that starts just after a cell
+    // still holds the edge of its outline.
+    const Rect canvasRect = dirtyCanvasRect.insetBy(-CellInkMargin, -CellInkMargin);
     const auto& stack = m_context->drawStack();
     const size_t cells = m_context->drawStackCellCount();
     if (!m_cellIndex || !m_cellIndex->indexes(stack, cells)) {
@@ -448,7 +451,7 @@ void QXMindMapView::drawCellsInCanvasRect(const Rect& canvasRect) {
 }
 
 bool QXMindMapView::needsToDrawRect(const Rect& rect) const {
-    return !m_drawing || rect.intersects(m_drawingRect);
+    return !m_drawing || rect.intersects(m_drawingRect.insetBy(-CellInkMargin, -CellInkMargin));
 }
 
 bool QXMindMapView::hasKeyFocus() const {

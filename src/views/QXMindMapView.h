@@ -191,7 +191,9 @@ private:
     void startTitleEditing(const platform::Event& event);
     // Draws the cells of the draw stack that meet a canvas rectangle, found through a grid of the cells' canvas
     // bounds, so that a repaint costs what it shows rather than the size of the map.
-    void drawCellsInCanvasRect(const platform::Rect& canvasRect);
+    void drawCellsInCanvasRect(const platform::Rect& dirtyCanvasRect);
+    // How far past a cell's bounds its drawing may reach (outlines, antialiasing).
+    static constexpr double CellInkMargin = 2;
 
     QXMapViewHost* m_host;
     std::string m_layoutName;

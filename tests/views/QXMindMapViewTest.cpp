@@ -1,5 +1,6 @@
 #include "MapViewFixture.h"
 
+#include "platform/foundation/ManualClock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
@@ -294,8 +295,12 @@ TEST(QXMindMapViewReorder, OptionArrowsMoveABranchAmongItsSiblingsByLayoutType) 
 // Scrolling moves the painted pixels and paints only the strips that come into view; the window must then show what
 // a full repaint shows, at 100 % and at zooms, after wheel steps and jumps in every direction. A line whose far end
 // lies outside the window is a case in point: its part on screen must stay. Curves are flattened where they fall on
-// the pixel grid, so the edges of antialiased strokes may differ by a few levels, never more.
+// the pixel grid, so the edges of antialiased strokes may differ by a few levels, never more. The run loop's clock
+// stands still, so the selection's delayed scroll never moves the map between steps: at 100 % the fourth step's
+// strip then starts on the column where a branch's outline ends, which a strip must draw too.
 TEST_F(MapViewTest, ScrollingThatMovesPixelsShowsWhatAFullRepaintShows) {
+    const auto previousClock = platform::RunLoop::main().clock();
+    platform::RunLoop::main().setClock(std::make_shared<platform::ManualClock>(previousClock->now()));
     for (int i = 0; i < 12; ++i) {
         auto branch = add(i % 2 ? beta : alpha, "Topic " + std::to_string(i));
         add(branch, "Detail of " + std::to_string(i));
@@ -343,6 +348,7 @@ TEST_F(MapViewTest, ScrollingThatMovesPixelsShowsWhatAFullRepaintShows) {
             EXPECT_LE(most, 16);
         }
     }
+    platform::RunLoop::main().setClock(previousClock);
 }
 
 // On a dark desktop the window shows a map without a background of its own on a dark page; a page colour of the
