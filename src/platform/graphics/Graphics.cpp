@@ -4,7 +4,6 @@
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/CairoSupport.h"
 #include "platform/graphics/Image.h"
-#include "platform/graphics/RecordedDrawing.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -314,35 +313,6 @@ std::unique_ptr<Graphics> Graphics::withBitmap(std::shared_ptr<BitmapImageRep> b
     return g;
 }
 
-std::unique_ptr<Graphics> Graphics::withRecording(RecordedDrawing& recording) {
-    const Size pixels{double(recording.pixelsWide()), double(recording.pixelsHigh())};
-    std::unique_ptr<Graphics> g(new Graphics(cairo_surface_reference(recording.surface()), pixels, 1, 1, false));
-    g->m_recording = true;
-    return g;
-}
-
-cairo_surface_t* Graphics::sourceSurface(const BitmapImageRep& bitmap) const {
-    cairo_surface_t* surface = bitmap.surface();
-    if (!m_recording)
-        return cairo_surface_reference(surface);
-    // A recording refers to the pictures it draws until they go, and then copies them. The picture's own surface
-    // would be read by whichever thread replays, and pixman counts references to it without locks: so the
-    // recording gets a surface of its own over the same pixels (which it keeps), copied when this drawing lets it go.
-    static cairo_user_data_key_t pixelsKey;
-    cairo_surface_t* own = cairo_image_surface_create_for_data(
-        cairo_image_surface_get_data(surface), cairo_image_surface_get_format(surface),
-        cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
-        cairo_image_surface_get_stride(surface));
-    if (cairo_surface_set_user_data(own, &pixelsKey, cairo_surface_reference(surface),
-                                    reinterpret_cast<cairo_destroy_func_t>(cairo_surface_destroy)) !=
-        CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        cairo_surface_destroy(own);
-        return cairo_surface_reference(surface);
-    }
-    return own;
-}
-
 std::unique_ptr<Graphics> Graphics::withStream(Size pageSize, bool svg, const std::string& path, Error* error) {
     auto output = std::make_unique<Output>();
     if (!path.empty()) {
@@ -599,7 +569,7 @@ void Graphics::setSourceForColor(cairo_t* cr, const Color& color) const {
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
         return;
     }
-    SurfacePtr tile(sourceSurface(*rep));
+    SurfacePtr tile(cairo_surface_reference(rep->surface()));
     PatternPtr pattern(cairo_pattern_create_for_surface(tile.get()));
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
@@ -1238,7 +1208,7 @@ void Graphics::drawBitmap(const BitmapImageRep& bitmap, const Rect& rect, const 
         cairo_save(cr);
         cairo_rectangle(cr, dst.minX(), dst.minY(), dst.width(), dst.height());
         cairo_clip(cr);
-        SurfacePtr source(sourceSurface(bitmap));
+        SurfacePtr source(cairo_surface_reference(bitmap.surface()));
         PatternPtr pattern(cairo_pattern_create_for_surface(source.get()));
         cairo_pattern_set_matrix(pattern.get(), &userToPixels);
         cairo_pattern_set_filter(pattern.get(), filter);

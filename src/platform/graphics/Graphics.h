@@ -23,7 +23,6 @@ namespace platform {
 
 class BitmapImageRep;
 class Image;
-class RecordedDrawing;
 
 // The domain of the errors of drawing outputs, picture reading and saving.
 inline constexpr const char* GraphicsErrorDomain = "PlatformGraphicsErrorDomain";
@@ -56,9 +55,6 @@ public:
 
     // A context drawing into the bitmap, scaled from its point size to its pixel size.
     static std::unique_ptr<Graphics> withBitmap(std::shared_ptr<BitmapImageRep> bitmap, bool flipped = false);
-    // A context recording what it draws as withBitmap would draw into a bitmap of the recording's size. Pictures
-    // drawn are copied into the recording, which shares no pixels with them when it is replayed.
-    static std::unique_ptr<Graphics> withRecording(RecordedDrawing& recording);
     // Vector output of pages of `pageSize` points; finish() completes the file or the data. A file's bytes go to a
     // temporary file beside it as they are made, renamed over it by finish(); null, with the error, when no
     // temporary file can be made there.
@@ -190,8 +186,6 @@ private:
     void setSourceForColor(cairo_t* cr, const Color& color) const;
     void drawShadow(const std::function<void(cairo_t*)>& draw, const Shadow& shadow);
     void drawShading(cairo_t* cr, void* pattern, const ShadingFunction& function);
-    // The surface to draw a bitmap's pixels from (a new reference).
-    cairo_surface_t* sourceSurface(const BitmapImageRep& bitmap) const;
     struct Joined;
     // Whether drawing in this paint may wait to be joined with more of the same (vector outputs only).
     bool joins(const Color& paint) const;
@@ -215,7 +209,6 @@ private:
     bool m_drawingToScreen = false;
     bool m_finished = false;
     bool m_svg = false;
-    bool m_recording = false;
     std::vector<State> m_states;
     uint64_t m_clipCount = 0;
     // Vector outputs keep each drawing command until the page ends, at about a kilobyte a command: fills and strokes
