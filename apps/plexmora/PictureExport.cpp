@@ -22,8 +22,6 @@ namespace {
 
 // Room around the map.
 constexpr double Margin = 20;
-// Larger pictures are refused.
-constexpr double MaximumPixels = 400e6;
 
 std::string extension(const std::string& path) {
     auto dot = path.find_last_of('.');
@@ -89,17 +87,21 @@ bool exportPicture(const std::shared_ptr<QXDocumentNode>& document, const std::s
 
     platform::Data data;
     if (ext == "png") {
-        const double width = std::ceil(size.width), height = std::ceil(size.height);
-        // A map is drawn in bands of full rows, so only its width is bounded by a bitmap's side.
-        const bool tooWide = width > platform::BitmapImageRep::MaximumSide ||
-                             (!context && height > platform::BitmapImageRep::MaximumSide);
-        if (width * height > MaximumPixels || tooWide)
-            return fail("the picture would be " + std::to_string(int64_t(width)) + " by " +
-                        std::to_string(int64_t(height)) + " pixels; give a smaller --scale");
+        // A map is drawn in bands of full rows; a Gantt chart as one bitmap.
+        std::string refusal;
+        const auto pixels =
+            QXMapPreview::rasterSize(canvas.size, scale, platform::Image::FileType::PNG,
+                                     context ? QXMapPreview::Raster::Banded : QXMapPreview::Raster::Whole, &refusal);
+        if (!pixels) {
+            if (context)
+                context->invalidate();
+            return fail(refusal);
+        }
+        const int width = pixels->width, height = pixels->height;
         if (context) {
-            data = QXMapPNGExport::pngOfCanvasRect(*context, canvas, scale, int(width), int(height));
+            data = QXMapPNGExport::pngOfCanvasRect(*context, canvas, scale, width, height);
         } else {
-            auto bitmap = platform::BitmapImageRep::make(int(width), int(height));
+            auto bitmap = platform::BitmapImageRep::make(width, height);
             {
                 auto graphics = platform::Graphics::withBitmap(bitmap);
                 graphics->setDrawingToScreen(false);

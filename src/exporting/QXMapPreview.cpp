@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -37,32 +38,15 @@ std::shared_ptr<QXLayoutContext> pictureContext(QXDocumentNode& node, const std:
     return context;
 }
 
-// The size scaled down, keeping its proportions, until a bitmap of it can be made; `warning` says when it was. None,
-// with the reason in `warning`, when a side would come out below a pixel: the picture is refused before it is drawn.
-std::optional<platform::Size> fitIntoBitmapLimits(platform::Size size, std::string* warning) {
-    double scale = 1;
-    scale = std::min(scale, double(platform::BitmapImageRep::MaximumSide) / std::max(size.width, 1.0));
-    scale = std::min(scale, double(platform::BitmapImageRep::MaximumSide) / std::max(size.height, 1.0));
-    const double pixels = std::ceil(size.width * scale) * std::ceil(size.height * scale);
-    if (pixels > QXMapPreview::MaximumPixels)
-        scale *= std::sqrt(QXMapPreview::MaximumPixels / pixels) * 0.999;
-    if (scale >= 1)
-        return size;
-    const platform::Size limited{std::floor(size.width * scale), std::floor(size.height * scale)};
-    const std::string points = std::to_string(int64_t(std::ceil(size.width))) + " by " +
-                               std::to_string(int64_t(std::ceil(size.height))) + " points";
-    if (limited.width < 1 || limited.height < 1) {
-        if (warning)
-            *warning = "The picture of " + points +
-                       " is too large to be made: scaled down to the largest picture there can be, it would be less "
-                       "than a pixel " + (limited.width < 1 ? "wide." : "high.");
-        return std::nullopt;
-    }
-    if (warning)
-        *warning = "The picture of " + points + " is larger than a picture can be; it was scaled down to " +
-                   std::to_string(int64_t(std::ceil(limited.width))) + " by " +
-                   std::to_string(int64_t(std::ceil(limited.height))) + " pixels.";
-    return limited;
+// The scale shown in a suggestion: the largest with two decimals (more for a smaller one) not above `scale`.
+std::string suggestedScale(double scale) {
+    for (double unit = 100; unit <= 1e6; unit *= 10)
+        if (const double shown = std::floor(scale * unit) / unit; shown > 0) {
+            std::ostringstream text;
+            text << shown;
+            return text.str();
+        }
+    return {};
 }
 
 platform::Image imageOfBitmap(const std::shared_ptr<platform::BitmapImageRep>& bitmap) {
@@ -87,6 +71,38 @@ platform::Size QXMapPreview::fitSize(platform::Size size, platform::Size maximum
     return size;
 }
 
+std::optional<QXMapPreview::PixelSize> QXMapPreview::rasterSize(platform::Size points, double scale,
+                                                                platform::Image::FileType type, Raster raster,
+                                                                std::string* refusal) {
+    const double width = std::max(1.0, std::ceil(points.width * scale));
+    const double height = std::max(1.0, std::ceil(points.height * scale));
+    const bool banded = raster == Raster::Banded;
+    const double widest = double(platform::BitmapImageRep::MaximumSide);
+    const double highest = !banded ? widest
+                           : type == platform::Image::FileType::JPEG ? double(MaximumJPEGSide)
+                                                                     : double(MaximumBandedRows);
+    const double most = banded ? MaximumBandedPixels : MaximumPixels;
+    if (width <= widest && height <= highest && width * height <= most)
+        return PixelSize{int(width), int(height)};
+    if (refusal) {
+        auto count = [](double value) { return std::to_string(int64_t(value)); };
+        const double fits = scale * std::min({widest / std::max(1.0, points.width * scale),
+                                              highest / std::max(1.0, points.height * scale),
+                                              std::sqrt(most / (width * height))});
+        const std::string smaller = suggestedScale(fits);
+        // A PDF page of the same size, when it can have one.
+        const bool vector = std::max(points.width, points.height) * scale <= MaximumVectorSide;
+        std::string instead = vector ? "export it as PDF" : "";
+        if (!smaller.empty())
+            instead += (vector ? ", or " : "export it ") + std::string("at a scale of ") + smaller + " or less";
+        *refusal = "The picture would be " + count(width) + " by " + count(height) +
+                   " pixels, too large to be made (at most " + count(widest) + " pixels wide, " + count(highest) +
+                   " high and " + count(most / 1e6) + " million pixels in all)" +
+                   (instead.empty() ? "." : ": " + instead + ".");
+    }
+    return std::nullopt;
+}
+
 std::string QXMapPreview::pictureLayoutName(int64_t layout) {
     switch (layout) {
     case 1:
@@ -108,7 +124,7 @@ struct ExportPictureFrame {
     std::shared_ptr<QXLayoutContext> context;
     platform::Rect cells;
     bool empty = true;
-    // Too large to be made at any scale: nothing is drawn.
+    // Too large to be made: nothing is drawn.
     bool refused = false;
     platform::Size fitted;
     int width = 1;
@@ -117,18 +133,18 @@ struct ExportPictureFrame {
 };
 
 ExportPictureFrame exportPictureFrame(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
-                                      platform::Size maximum, const std::string& rootBranchId, std::string* warning) {
+                                      platform::Size maximum, const std::string& rootBranchId,
+                                      platform::Image::FileType type, QXMapPreview::Raster raster,
+                                      std::string* warning) {
     ExportPictureFrame frame;
     frame.context = pictureContext(node, layoutName, drawMask, rootBranchId);
     frame.cells = frame.context->cellsBounds();
     frame.empty = frame.cells.isEmpty() || frame.cells.width() <= 0 || frame.cells.height() <= 0;
-    const auto fitted =
-        frame.empty ? std::optional(EmptyPage)
-                    : fitIntoBitmapLimits(QXMapPreview::fitSize(frame.cells.size, maximum), warning);
-    frame.refused = !fitted;
-    frame.fitted = fitted.value_or(EmptyPage);
-    frame.width = std::max(1, int(std::ceil(frame.fitted.width)));
-    frame.height = std::max(1, int(std::ceil(frame.fitted.height)));
+    frame.fitted = frame.empty ? EmptyPage : QXMapPreview::fitSize(frame.cells.size, maximum);
+    const auto size = QXMapPreview::rasterSize(frame.fitted, 1, type, raster, warning);
+    frame.refused = !size;
+    frame.width = size ? size->width : 1;
+    frame.height = size ? size->height : 1;
     frame.fill = frame.context->documentPageColor().value_or(platform::Color::whiteColor());
     return frame;
 }
@@ -139,7 +155,8 @@ std::optional<platform::Image> QXMapPreview::exportPicture(QXDocumentNode& node,
                                                            int32_t drawMask, platform::Size maximum,
                                                            const std::string& rootBranchId,
                                                            std::string* warning) {
-    const auto frame = exportPictureFrame(node, layoutName, drawMask, maximum, rootBranchId, warning);
+    const auto frame = exportPictureFrame(node, layoutName, drawMask, maximum, rootBranchId,
+                                          platform::Image::FileType::PNG, Raster::Whole, warning);
     if (frame.refused) {
         frame.context->invalidate();
         return std::nullopt;
@@ -173,7 +190,8 @@ platform::Data QXMapPreview::bandedPicture(QXDocumentNode& node, const std::stri
                                            platform::Size maximum, platform::Image::FileType type,
                                            double jpegQuality, const std::string& rootBranchId,
                                            std::string* warning) {
-    const auto frame = exportPictureFrame(node, layoutName, drawMask, maximum, rootBranchId, warning);
+    const auto frame =
+        exportPictureFrame(node, layoutName, drawMask, maximum, rootBranchId, type, Raster::Banded, warning);
     if (frame.refused) {
         frame.context->invalidate();
         return {};
@@ -213,12 +231,11 @@ std::optional<platform::Image> QXMapPreview::printPicture(QXWindowControlling& w
     platform::Size fitted = EmptyPage;
     if (!empty) {
         fitted = fitSize(frame.size, maximum);
-        const auto limited = fitIntoBitmapLimits({std::ceil(fitted.width), std::ceil(fitted.height)}, warning);
-        if (!limited) {
+        if (!rasterSize({std::ceil(fitted.width), std::ceil(fitted.height)}, 1, platform::Image::FileType::PNG,
+                        Raster::Whole, warning)) {
             print->setNeededForPrinting(false);
             return std::nullopt;
         }
-        fitted = *limited;
     }
     const int width = std::max(1, int(std::ceil(fitted.width)));
     const int height = std::max(1, int(std::ceil(fitted.height)));

@@ -24,9 +24,7 @@ public:
     static platform::Size fitSize(platform::Size size, platform::Size maximum);
     // The map of that layout ("outline" and unknown names draw as the mind map) fitted into the maximum; only
     // the branch with that identifier when one is given. An empty map gives a small picture of the empty page.
-    // A picture wider or taller than the drawing library's side limit (or of more pixels than a bitmap may hold) is
-    // scaled down to fit, and `warning` says so; one that would then be less than a pixel wide or high is refused
-    // before it is drawn (none, with the reason in `warning`).
+    // A picture larger than a bitmap can be is refused before it is drawn (none, with the reason in `warning`).
     static std::optional<platform::Image> exportPicture(QXDocumentNode& node, const std::string& layoutName,
                                                         int32_t drawMask, platform::Size maximum,
                                                         const std::string& rootBranchId = {},
@@ -44,8 +42,7 @@ public:
     // the chart beside it, drawn whole.
     static bool isPrintPictureLayout(int64_t layout) { return layout == 3 || layout == 7; }
     // The print picture of the layout the window shows, on white, fitted into the maximum (sides rounded up; a width
-    // of 0 keeps the natural size) and scaled down to a bitmap's limits as exportPicture does. An empty layout gives a
-    // small empty page.
+    // of 0 keeps the natural size), refused as exportPicture refuses one. An empty layout gives a small empty page.
     static std::optional<platform::Image> printPicture(QXWindowControlling& window, platform::Size maximum,
                                                        std::string* warning = nullptr);
     // The same for a document without a window, in the layout given by number.
@@ -61,8 +58,25 @@ public:
     static bool writePDFPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
                                 const std::string& rootBranchId, const std::string& path,
                                 platform::Error* error = nullptr);
-    // The most pixels a picture may hold (its sides are bounded by `BitmapImageRep::MaximumSide`).
+    // The most pixels a picture drawn as one bitmap may hold (its sides are bounded by `BitmapImageRep::MaximumSide`).
     static constexpr double MaximumPixels = 120e6;
+    // The most pixels of a picture drawn in bands of rows (PNG, JPEG and TIFF of a map), and the most rows: as many as
+    // common readers take (libpng refuses more by default; JPEG cannot hold more than 65,500).
+    static constexpr double MaximumBandedPixels = 400e6;
+    static constexpr int64_t MaximumBandedRows = 1'000'000;
+    static constexpr int64_t MaximumJPEGSide = 65'500;
+    // How a raster picture is made: in bands of full rows, or as one bitmap.
+    enum class Raster { Banded, Whole };
+    struct PixelSize {
+        int width = 0;
+        int height = 0;
+    };
+    // The pixel size of a picture of `points` at `scale` pixels per point, as the format and the way it is made
+    // allow, or none with the reason and what to do instead (the largest scale that fits, or PDF) in `refusal`. A
+    // picture is made the size asked or not at all: never shrunk to fit. One rule for the window's export, the
+    // command line and previews.
+    static std::optional<PixelSize> rasterSize(platform::Size points, double scale, platform::Image::FileType type,
+                                               Raster raster, std::string* refusal);
     // The longest side of a vector (PDF) picture in points: beyond it the drawing library's fixed-point
     // coordinates overflow. A larger map is refused before it is drawn.
     static constexpr double MaximumVectorSide = 8e6;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 
 // The map as PNG, PDF and SVG from the command line, compared with reference pictures in tests/data/canvas.
 // PLEXMORA_UPDATE_PICTURES=1 writes the references afresh.
@@ -244,7 +246,7 @@ TEST_F(PictureExportTest, RefusesBadScalesAndKeepsTheExistingFile) {
                           shellQuoted(out) + " 2>&1 >/dev/null",
                       &exported);
     EXPECT_FALSE(exported);
-    EXPECT_NE(said.find("give a smaller --scale"), std::string::npos) << said;
+    EXPECT_NE(said.find("too large to be made"), std::string::npos) << said;
     EXPECT_EQ(std::filesystem::file_size(out), size);
     // Layouts and scales only go with pictures.
     EXPECT_FALSE(exportPicture(document, folder.file("map.opml"), "--scale 2"));
@@ -254,6 +256,75 @@ TEST_F(PictureExportTest, RefusesBadScalesAndKeepsTheExistingFile) {
     ASSERT_TRUE(one && two);
     EXPECT_EQ(two->pixelsWide(), 2 * one->pixelsWide());
     EXPECT_EQ(two->pixelsHigh(), 2 * one->pixelsHigh());
+}
+
+// Generated maps of 10,000, 100,000 and 1,000,000 branches (one root, 100 main branches, the rest below them) exported
+// as PNG at the default scale (through the export sheet's run) and at --scale 1 and 0.2: each is either a whole
+// picture of the scale's size, or refused with exit status 1, its size and what to do instead, and no file. Never a
+// picture shrunk to fit.
+TEST_F(PictureExportTest, LargeMapsComeOutTheSizeAskedOrAreRefusedWithTheReason) {
+    const auto writeMap = [&](size_t count) {
+        const std::string path = folder.file("map-" + std::to_string(count) + ".opml");
+        std::ofstream opml(path);
+        opml << "<?xml version=\"1.0\"?><opml version=\"2.0\"><body><outline text=\"Generated map\">";
+        for (size_t area = 0, per = (count - 101) / 100; area < 100; ++area) {
+            opml << "<outline text=\"Area " << area << "\">";
+            for (size_t i = 0; i < per; ++i)
+                opml << "<outline text=\"Topic " << area << '.' << i << " with a title of some ordinary length\"/>";
+            opml << "</outline>";
+        }
+        opml << "</outline></body></opml>";
+        return path;
+    };
+    struct Row {
+        size_t branches;
+        const char* scale; // empty: the default
+        bool made;
+    };
+    const Row rows[] = {{10'000, "", false},    {10'000, "1", false},     {10'000, "0.2", true},
+                        {100'000, "", false},   {100'000, "1", false},    {100'000, "0.2", true},
+                        {1'000'000, "", false}, {1'000'000, "1", false}, {1'000'000, "0.2", false}};
+    std::map<size_t, std::string> maps;
+    // The size the scale-1 picture would have, read from its refusal: the 0.2 picture is a fifth of it.
+    std::map<size_t, std::pair<double, double>> natural;
+    for (const Row& row : rows) {
+        const std::string what = std::to_string(row.branches) + " branches at scale " + (*row.scale ? row.scale : "default");
+        if (!maps.count(row.branches))
+            maps[row.branches] = writeMap(row.branches);
+        const std::string out = folder.file("map.png");
+        std::filesystem::remove(out);
+        const std::string said = commandOutput(std::string(PLEXMORA_PROGRAM) + " " + shellQuoted(maps[row.branches]) +
+                                               " --export " + shellQuoted(out) +
+                                               (*row.scale ? std::string(" --scale ") + row.scale : "") +
+                                               " 2>&1 >/dev/null; echo \"exit=$?\"");
+        if (!row.made) {
+            EXPECT_NE(said.find("exit=1"), std::string::npos) << what << ": " << said;
+            EXPECT_FALSE(std::filesystem::exists(out)) << what;
+            std::smatch size;
+            ASSERT_TRUE(std::regex_search(said, size, std::regex("would be (\\d+) by (\\d+) pixels, too large"))) << said;
+            EXPECT_NE(said.find("or less"), std::string::npos) << what << ": no smaller scale offered: " << said;
+            if (std::string(row.scale) == "1")
+                natural[row.branches] = {std::stod(size[1]), std::stod(size[2])};
+            continue;
+        }
+        EXPECT_NE(said.find("exit=0"), std::string::npos) << what << ": " << said;
+        std::ifstream png(out, std::ios::binary);
+        std::string head(24, '\0');
+        ASSERT_TRUE(png.read(head.data(), 24)) << what;
+        ASSERT_EQ(head.substr(1, 3), "PNG") << what;
+        const auto big = [&](size_t at) {
+            return double((uint32_t(uint8_t(head[at])) << 24) | (uint32_t(uint8_t(head[at + 1])) << 16) |
+                          (uint32_t(uint8_t(head[at + 2])) << 8) | uint32_t(uint8_t(head[at + 3])));
+        };
+        png.seekg(-8, std::ios::end);
+        std::string end(8, '\0');
+        png.read(end.data(), 8);
+        EXPECT_EQ(end.substr(0, 4), "IEND") << what << ": the file ends early";
+        ASSERT_TRUE(natural.count(row.branches)) << what;
+        const auto [width, height] = natural[row.branches];
+        EXPECT_NEAR(big(16), width * 0.2, 1) << what;
+        EXPECT_NEAR(big(20), height * 0.2, 1) << what;
+    }
 }
 
 } // namespace

@@ -135,3 +135,66 @@ TEST(MapPNGPicture, TheExportRunWritesTheBandedPNG) {
 }
 
 } // namespace
+
+namespace {
+
+// The one size rule of raster pictures: the size asked, or a refusal saying the size and what to do instead.
+TEST(PictureSize, TheSizeAskedOrARefusalWithWhatToDoInstead) {
+    using Raster = QXMapPreview::Raster;
+    using Type = platform::Image::FileType;
+    struct Case {
+        platform::Size points;
+        double scale;
+        Type type;
+        Raster raster;
+        int width; // 0: refused
+        int height;
+        const char* offered; // in the refusal
+    };
+    const Case cases[] = {
+        {{1292, 324368}, 0.2, Type::PNG, Raster::Banded, 259, 64874, ""},
+        {{1292.5, 100.1}, 1, Type::PNG, Raster::Banded, 1293, 101, ""},
+        // More pixels than a picture may hold; too high for readers; wider than a band.
+        {{1292, 324368}, 1, Type::PNG, Raster::Banded, 0, 0, "as PDF, or at a scale of 0.97 or less."},
+        {{1292, 3243681}, 1, Type::PNG, Raster::Banded, 0, 0, "as PDF, or at a scale of 0.3 or less."},
+        {{40000, 100}, 1, Type::TIFF, Raster::Banded, 0, 0, "at a scale of 0.81 or less."},
+        // JPEG holds at most 65,500 rows.
+        {{1000, 70000}, 1, Type::JPEG, Raster::Banded, 0, 0, "or at a scale of 0.93 or less."},
+        {{1000, 70000}, 1, Type::PNG, Raster::Banded, 1000, 70000, ""},
+        // One bitmap: 32,767 a side.
+        {{1000, 40000}, 1, Type::PNG, Raster::Whole, 0, 0, "or at a scale of 0.81 or less."},
+        // A page cannot hold the map either: only a smaller scale is offered.
+        {{1292, 32436810}, 1, Type::PNG, Raster::Banded, 0, 0, "export it at a scale of 0.03 or less."},
+    };
+    for (const Case& c : cases) {
+        std::string refusal;
+        const auto size = QXMapPreview::rasterSize(c.points, c.scale, c.type, c.raster, &refusal);
+        const std::string what = std::to_string(c.points.width) + " x " + std::to_string(c.points.height);
+        if (c.width == 0) {
+            EXPECT_FALSE(size) << what;
+            EXPECT_NE(refusal.find("too large to be made"), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find(c.offered), std::string::npos) << what << ": " << refusal;
+            // The scale offered makes a picture.
+            const std::string scale = refusal.substr(refusal.rfind("scale of ") + 9);
+            EXPECT_TRUE(QXMapPreview::rasterSize(c.points, std::stod(scale), c.type, c.raster, nullptr)) << refusal;
+            continue;
+        }
+        ASSERT_TRUE(size) << what << ": " << refusal;
+        EXPECT_EQ(size->width, c.width) << what;
+        EXPECT_EQ(size->height, c.height) << what;
+    }
+}
+
+// The export sheet's run refuses a map too large for a picture with the reason, instead of shrinking it.
+TEST(PictureSize, TheExportRunRefusesATooLargeMapWithItsReason) {
+    auto document = testsupport::tallMap(1, 40000);
+    for (const int64_t format : {0, 1, 2}) {
+        ExportOptions options;
+        options[kPictureExport_PictureFormat] = platform::PropertyValue(format);
+        std::string reason;
+        EXPECT_FALSE(QXExportRun::pictureForExportOptions(*document, -1, options, {-1, -1}, &reason)) << format;
+        EXPECT_NE(reason.find("too large to be made"), std::string::npos) << format << ": " << reason;
+    }
+}
+
+} // namespace
