@@ -261,7 +261,8 @@ TEST_F(PictureExportTest, RefusesBadScalesAndKeepsTheExistingFile) {
 // Generated maps of 10,000, 100,000 and 1,000,000 branches (one root, 100 main branches, the rest below them) exported
 // as PNG at the default scale (through the export sheet's run) and at --scale 1 and 0.2: each is either a whole
 // picture of the scale's size, or refused with exit status 1, its size and what to do instead, and no file. Never a
-// picture shrunk to fit.
+// picture shrunk to fit. The million-branch rows take minutes to lay out: they run with PLEXMORA_TEST_MILLION set
+// (the size rule itself is checked at that map's size in PictureSize.TheSizeAskedOrARefusalWithWhatToDoInstead).
 TEST_F(PictureExportTest, LargeMapsComeOutTheSizeAskedOrAreRefusedWithTheReason) {
     const auto writeMap = [&](size_t count) {
         const std::string path = folder.file("map-" + std::to_string(count) + ".opml");
@@ -288,6 +289,8 @@ TEST_F(PictureExportTest, LargeMapsComeOutTheSizeAskedOrAreRefusedWithTheReason)
     // The size the scale-1 picture would have, read from its refusal: the 0.2 picture is a fifth of it.
     std::map<size_t, std::pair<double, double>> natural;
     for (const Row& row : rows) {
+        if (row.branches > 100'000 && !std::getenv("PLEXMORA_TEST_MILLION"))
+            continue;
         const std::string what = std::to_string(row.branches) + " branches at scale " + (*row.scale ? row.scale : "default");
         if (!maps.count(row.branches))
             maps[row.branches] = writeMap(row.branches);
