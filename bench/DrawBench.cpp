@@ -7,8 +7,8 @@
 // Exporting pictures as the command line does (`exportPicture`): the welcome map and a 1,000-branch map as PNG at
 // scale 1 beside the same map as PDF (target: the PNG within 2 times the PDF), and the 100,000-branch map as PDF
 // with the peak resident memory of the export (target: under 500 MB) and as PNG (target: the PDF no slower), both at
-// scale 0.4, the largest at which the command line makes that PNG (at most 400 million pixels). Each
-// PNG row gives its wall-clock and processor time (all threads) against the PDF's of the same map.
+// scale 0.4, over a million rows. Each PNG row gives its wall-clock and processor time (all threads) against the
+// PDF's of the same map.
 
 #include "BenchSupport.h"
 #include "PictureExport.h"

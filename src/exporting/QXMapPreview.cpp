@@ -78,17 +78,19 @@ std::optional<QXMapPreview::PixelSize> QXMapPreview::rasterSize(platform::Size p
     const double height = std::max(1.0, std::ceil(points.height * scale));
     const bool banded = raster == Raster::Banded;
     const double widest = double(platform::BitmapImageRep::MaximumSide);
+    // A band's rows are placed by translating the whole picture: its height is bounded by the drawing library's
+    // fixed-point coordinates, as a page's side is. One bitmap is bounded by its side and by memory.
     const double highest = !banded ? widest
                            : type == platform::Image::FileType::JPEG ? double(MaximumJPEGSide)
-                                                                     : double(MaximumBandedRows);
-    const double most = banded ? MaximumBandedPixels : MaximumPixels;
-    if (width <= widest && height <= highest && width * height <= most)
+                                                                     : MaximumVectorSide;
+    const double memory = banded ? 1.0 : std::sqrt(MaximumPixels / (width * height));
+    if (width <= widest && height <= highest && memory >= 1)
         return PixelSize{int(width), int(height)};
     if (refusal) {
         auto count = [](double value) { return std::to_string(int64_t(value)); };
         const double fits = scale * std::min({widest / std::max(1.0, points.width * scale),
                                               highest / std::max(1.0, points.height * scale),
-                                              std::sqrt(most / (width * height))});
+                                              memory});
         const std::string smaller = suggestedScale(fits);
         // A PDF page of the same size, when it can have one.
         const bool vector = std::max(points.width, points.height) * scale <= MaximumVectorSide;
@@ -96,9 +98,10 @@ std::optional<QXMapPreview::PixelSize> QXMapPreview::rasterSize(platform::Size p
         if (!smaller.empty())
             instead += (vector ? ", or " : "export it ") + std::string("at a scale of ") + smaller + " or less";
         *refusal = "The picture would be " + count(width) + " by " + count(height) +
-                   " pixels, too large to be made (at most " + count(widest) + " pixels wide, " + count(highest) +
-                   " high and " + count(most / 1e6) + " million pixels in all)" +
-                   (instead.empty() ? "." : ": " + instead + ".");
+                   " pixels, too large to be made (at most " + count(widest) + " pixels wide" +
+                   (banded ? " and " + count(highest) + " high"
+                           : ", " + count(highest) + " high and " + count(MaximumPixels / 1e6) + " million pixels in all") +
+                   ")" + (instead.empty() ? "." : ": " + instead + ".");
     }
     return std::nullopt;
 }

@@ -60,10 +60,8 @@ public:
                                 platform::Error* error = nullptr);
     // The most pixels a picture drawn as one bitmap may hold (its sides are bounded by `BitmapImageRep::MaximumSide`).
     static constexpr double MaximumPixels = 120e6;
-    // The most pixels of a picture drawn in bands of rows (PNG, JPEG and TIFF of a map), and the most rows: as many as
-    // common readers take (libpng refuses more by default; JPEG cannot hold more than 65,500).
-    static constexpr double MaximumBandedPixels = 400e6;
-    static constexpr int64_t MaximumBandedRows = 1'000'000;
+    // The most rows of a JPEG, which the format cannot exceed. Other pictures drawn in bands of rows (PNG and TIFF of
+    // a map) hold up to `MaximumVectorSide` rows.
     static constexpr int64_t MaximumJPEGSide = 65'500;
     // How a raster picture is made: in bands of full rows, or as one bitmap.
     enum class Raster { Banded, Whole };
@@ -77,8 +75,8 @@ public:
     // command line and previews.
     static std::optional<PixelSize> rasterSize(platform::Size points, double scale, platform::Image::FileType type,
                                                Raster raster, std::string* refusal);
-    // The longest side of a vector (PDF) picture in points: beyond it the drawing library's fixed-point
-    // coordinates overflow. A larger map is refused before it is drawn.
+    // The longest side of a vector (PDF) picture in points, and the most rows of a banded picture: beyond it the
+    // drawing library's fixed-point coordinates overflow. A larger map is refused before it is drawn.
     static constexpr double MaximumVectorSide = 8e6;
     // The error code of a picture refused for its size (in the application's error domain).
     static constexpr int64_t PictureTooLargeError = 2;

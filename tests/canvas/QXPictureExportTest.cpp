@@ -228,10 +228,7 @@ TEST_F(PictureExportTest, RefusesBadScalesAndKeepsTheExistingFile) {
     const auto size = std::filesystem::file_size(out);
     for (const char* scale : {"0", "-1", "abc", "1e9", "nan"})
         EXPECT_FALSE(exportPicture(document, out, std::string("--scale ") + scale)) << scale;
-    // A picture too large to allocate is refused with an error, not attempted.
-    EXPECT_FALSE(exportPicture(document, out, "--scale 64 --layout leftright")) << "huge";
-    EXPECT_EQ(std::filesystem::file_size(out), size);
-    // Wider than a bitmap can be, though of fewer pixels than the limit: refused with its reason, not a crash.
+    // Wider than a band's bitmap can be: refused with its reason before it is drawn, the file kept.
     const std::string wide = folder.file("wide.opml");
     {
         std::ofstream opml(wide);
@@ -258,14 +255,45 @@ TEST_F(PictureExportTest, RefusesBadScalesAndKeepsTheExistingFile) {
     EXPECT_EQ(two->pixelsHigh(), 2 * one->pixelsHigh());
 }
 
+// Reads a PNG as an outside program does (Python's zlib): every chunk's checksum, and the rows inflated from the image
+// data, each a filter byte and the pixels. Says "whole W H" for a whole picture, else what is wrong.
+constexpr const char* PNGReader = R"(
+import struct, sys, zlib
+f = open(sys.argv[1], 'rb')
+assert f.read(8) == b'\x89PNG\r\n\x1a\n', 'not a PNG'
+inflater, raw, width, height, channels = zlib.decompressobj(), 0, 0, 0, 0
+while True:
+    length, kind = struct.unpack('>I4s', f.read(8))
+    data = f.read(length)
+    assert zlib.crc32(kind + data) == struct.unpack('>I', f.read(4))[0], 'bad checksum in ' + str(kind)
+    if kind == b'IHDR':
+        width, height, depth, colour = struct.unpack('>IIBB', data[:10])
+        channels = {2: 3, 6: 4}[colour]
+    elif kind == b'IDAT':
+        while data:
+            raw += len(inflater.decompress(data, 1 << 24))
+            data = inflater.unconsumed_tail
+    elif kind == b'IEND':
+        break
+raw += len(inflater.flush())
+assert inflater.eof, 'the image data ends early'
+assert raw == height * (1 + width * channels), 'rows missing: %d bytes for %d rows' % (raw, height)
+print('whole', width, height)
+)";
+
 // Generated maps of 10,000, 100,000 and 1,000,000 branches (one root, 100 main branches, the rest below them) exported
-// as PNG at the default scale (through the export sheet's run) and at --scale 1 and 0.2: each is either a whole
-// picture of the scale's size, or refused with exit status 1, its size and what to do instead, and no file. Never a
-// picture shrunk to fit. The million-branch rows take minutes to lay out: they run with PLEXMORA_TEST_MILLION set
-// (the size rule itself is checked at that map's size in PictureSize.TheSizeAskedOrARefusalWithWhatToDoInstead).
+// as PNG at --scale 1 and 0.2 and at the default scale (through the export sheet's run, which leaves out the command
+// line's margin): each is either a whole picture, read back by an outside reader, of the size the scale gives, or
+// refused with exit status 1, its size and a smaller scale to use, and no file. Never a picture shrunk to fit. The
+// map's size comes from the refusal of --scale 64, which lays the map out and draws nothing. Rows marked slow (the
+// 100,000-branch map at full size, 3,243,721 rows, about three minutes each on a loaded machine; the million-branch
+// map, over ten minutes) run with PLEXMORA_TEST_LARGE_PICTURES set.
 TEST_F(PictureExportTest, LargeMapsComeOutTheSizeAskedOrAreRefusedWithTheReason) {
-    const auto writeMap = [&](size_t count) {
-        const std::string path = folder.file("map-" + std::to_string(count) + ".opml");
+    if (!testsupport::hasTool("python3"))
+        GTEST_SKIP() << "python3 missing";
+    const std::string reader = folder.file("png.py");
+    std::ofstream(reader) << PNGReader;
+    const auto writeMap = [&](size_t count, const std::string& path) {
         std::ofstream opml(path);
         opml << "<?xml version=\"1.0\"?><opml version=\"2.0\"><body><outline text=\"Generated map\">";
         for (size_t area = 0, per = (count - 101) / 100; area < 100; ++area) {
@@ -275,58 +303,62 @@ TEST_F(PictureExportTest, LargeMapsComeOutTheSizeAskedOrAreRefusedWithTheReason)
             opml << "</outline>";
         }
         opml << "</outline></body></opml>";
-        return path;
     };
     struct Row {
         size_t branches;
         const char* scale; // empty: the default
         bool made;
+        bool slow;
     };
-    const Row rows[] = {{10'000, "", false},    {10'000, "1", false},     {10'000, "0.2", true},
-                        {100'000, "", false},   {100'000, "1", false},    {100'000, "0.2", true},
-                        {1'000'000, "", false}, {1'000'000, "1", false}, {1'000'000, "0.2", false}};
-    std::map<size_t, std::string> maps;
-    // The size the scale-1 picture would have, read from its refusal: the 0.2 picture is a fifth of it.
-    std::map<size_t, std::pair<double, double>> natural;
+    const Row rows[] = {
+        {10'000, "64", false, false},    {10'000, "1", true, false},     {10'000, "", true, false},
+        {10'000, "0.2", true, false},    {100'000, "64", false, false},  {100'000, "0.2", true, false},
+        {100'000, "1", true, true},      {100'000, "", true, true},      {1'000'000, "64", false, true},
+        {1'000'000, "1", false, true},   {1'000'000, "", false, true},   {1'000'000, "0.2", true, true},
+    };
+    const bool slow = std::getenv("PLEXMORA_TEST_LARGE_PICTURES") != nullptr;
+    constexpr double Margin = 20; // the command line's room around the map
+    std::map<size_t, std::pair<double, double>> points;
     for (const Row& row : rows) {
-        if (row.branches > 100'000 && !std::getenv("PLEXMORA_TEST_MILLION"))
+        if (row.slow && !slow)
             continue;
-        const std::string what = std::to_string(row.branches) + " branches at scale " + (*row.scale ? row.scale : "default");
-        if (!maps.count(row.branches))
-            maps[row.branches] = writeMap(row.branches);
+        const std::string scale = *row.scale ? row.scale : "default";
+        const std::string what = std::to_string(row.branches) + " branches at scale " + scale;
+        const std::string map = folder.file("map-" + std::to_string(row.branches) + ".opml");
+        if (!std::filesystem::exists(map))
+            writeMap(row.branches, map);
         const std::string out = folder.file("map.png");
         std::filesystem::remove(out);
-        const std::string said = commandOutput(std::string(PLEXMORA_PROGRAM) + " " + shellQuoted(maps[row.branches]) +
-                                               " --export " + shellQuoted(out) +
-                                               (*row.scale ? std::string(" --scale ") + row.scale : "") +
+        const std::string said = commandOutput(std::string(PLEXMORA_PROGRAM) + " " + shellQuoted(map) + " --export " +
+                                               shellQuoted(out) + (*row.scale ? " --scale " + scale : "") +
                                                " 2>&1 >/dev/null; echo \"exit=$?\"");
+        double width = 0, height = 0;
         if (!row.made) {
             EXPECT_NE(said.find("exit=1"), std::string::npos) << what << ": " << said;
             EXPECT_FALSE(std::filesystem::exists(out)) << what;
             std::smatch size;
             ASSERT_TRUE(std::regex_search(said, size, std::regex("would be (\\d+) by (\\d+) pixels, too large"))) << said;
-            EXPECT_NE(said.find("or less"), std::string::npos) << what << ": no smaller scale offered: " << said;
-            if (std::string(row.scale) == "1")
-                natural[row.branches] = {std::stod(size[1]), std::stod(size[2])};
+            EXPECT_NE(said.find("at a scale of "), std::string::npos) << what << ": no smaller scale offered: " << said;
+            width = std::stod(size[1]);
+            height = std::stod(size[2]);
+        } else {
+            EXPECT_NE(said.find("exit=0"), std::string::npos) << what << ": " << said;
+            const std::string read = commandOutput("python3 " + shellQuoted(reader) + " " + shellQuoted(out) + " 2>&1");
+            std::smatch size;
+            ASSERT_TRUE(std::regex_search(read, size, std::regex("^whole (\\d+) (\\d+)"))) << what << ": " << read;
+            width = std::stod(size[1]);
+            height = std::stod(size[2]);
+            std::filesystem::remove(out);
+        }
+        if (scale == "64") {
+            points[row.branches] = {width / 64, height / 64};
             continue;
         }
-        EXPECT_NE(said.find("exit=0"), std::string::npos) << what << ": " << said;
-        std::ifstream png(out, std::ios::binary);
-        std::string head(24, '\0');
-        ASSERT_TRUE(png.read(head.data(), 24)) << what;
-        ASSERT_EQ(head.substr(1, 3), "PNG") << what;
-        const auto big = [&](size_t at) {
-            return double((uint32_t(uint8_t(head[at])) << 24) | (uint32_t(uint8_t(head[at + 1])) << 16) |
-                          (uint32_t(uint8_t(head[at + 2])) << 8) | uint32_t(uint8_t(head[at + 3])));
-        };
-        png.seekg(-8, std::ios::end);
-        std::string end(8, '\0');
-        png.read(end.data(), 8);
-        EXPECT_EQ(end.substr(0, 4), "IEND") << what << ": the file ends early";
-        ASSERT_TRUE(natural.count(row.branches)) << what;
-        const auto [width, height] = natural[row.branches];
-        EXPECT_NEAR(big(16), width * 0.2, 1) << what;
-        EXPECT_NEAR(big(20), height * 0.2, 1) << what;
+        ASSERT_TRUE(points.count(row.branches)) << what;
+        const auto [pointsWide, pointsHigh] = points[row.branches];
+        const double factor = scale == "default" ? 1 : std::stod(scale), margin = scale == "default" ? 2 * Margin : 0;
+        EXPECT_NEAR(width, (pointsWide - margin) * factor, 1) << what;
+        EXPECT_NEAR(height, (pointsHigh - margin) * factor, 1) << what;
     }
 }
 

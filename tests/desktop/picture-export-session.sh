@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=picture-export-session.sh, PLEXMORA_WM=openbox): the same map exported
 # from its window as a PDF picture and then as a PNG picture, twice over, the user's way: File > Export > Picture...
-# from the menu bar, the format picked from the sheet's Format pop-up with the pointer, Export..., a name typed into
-# the save dialog. Each file is a whole picture of its format, the PNG of the map's size; the program lives on.
+# from the menu bar, the format picked from the sheet's Format pop-up with the pointer, Export..., a path typed into
+# the save dialog, the closing alert answered by Return. Each file is a whole picture of its format, the PNG of the
+# map's size; the program lives on.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -53,10 +54,15 @@ export_as() {
     focus "$dialog"
     /usr/bin/python3 "$here/atspi-press.py" typing plexmora Save >/dev/null || fail "the save dialog's name field has no keyboard"
     xdotool key ctrl+a
-    xdotool type --delay 20 "$2"
+    # A whole path: the dialog may start in another folder than the map's.
+    xdotool type --delay 20 "$work/$2"
     xdotool key Return
     wait_until 60 sh -c 'find "$1" -name "$2" | grep -q .' sh "$work" "$2" || fail "no $2 written"
-    gone "Export" || fail "the export sheet stayed open"
+    # The alert that tells of the export: Return answers No to opening the picture.
+    alert=$(window_named "Picture Export has completed") || fail "no alert told of the $1 export"
+    focus "$alert"
+    xdotool key Return
+    gone "Export" || fail "the export sheet stayed open; windows shown: $(for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do xdotool getwindowname "$w"; done | tr '\n' '|')"
     kill -0 "$app" 2>/dev/null || fail "the program ended after the $1 export"
 }
 

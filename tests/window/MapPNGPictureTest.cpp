@@ -154,17 +154,23 @@ TEST(PictureSize, TheSizeAskedOrARefusalWithWhatToDoInstead) {
     const Case cases[] = {
         {{1292, 324368}, 0.2, Type::PNG, Raster::Banded, 259, 64874, ""},
         {{1292.5, 100.1}, 1, Type::PNG, Raster::Banded, 1293, 101, ""},
-        // More pixels than a picture may hold; too high for readers; wider than a band.
-        {{1292, 324368}, 1, Type::PNG, Raster::Banded, 0, 0, "as PDF, or at a scale of 0.97 or less."},
-        {{1292, 3243681}, 1, Type::PNG, Raster::Banded, 0, 0, "as PDF, or at a scale of 0.3 or less."},
-        {{40000, 100}, 1, Type::TIFF, Raster::Banded, 0, 0, "at a scale of 0.81 or less."},
+        // Banded pictures have no bound on their pixels: millions of rows are made.
+        {{1292, 324368}, 1, Type::PNG, Raster::Banded, 1292, 324368, ""},
+        {{1292, 3243681}, 0.4, Type::PNG, Raster::Banded, 517, 1297473, ""},
+        {{1292, 3243681}, 1, Type::TIFF, Raster::Banded, 1292, 3243681, ""},
+        {{1292, 8000000}, 1, Type::PNG, Raster::Banded, 1292, 8000000, ""},
+        // Beyond the drawing library's coordinates a page cannot hold the map either: only a smaller scale is offered.
+        {{1292, 8000001}, 1, Type::PNG, Raster::Banded, 0, 0, "export it at a scale of 0.99 or less."},
+        {{1292, 32436810}, 1, Type::PNG, Raster::Banded, 0, 0, "export it at a scale of 0.24 or less."},
+        // Wider than a band.
+        {{40000, 100}, 1, Type::TIFF, Raster::Banded, 0, 0, "as PDF, or at a scale of 0.81 or less."},
         // JPEG holds at most 65,500 rows.
-        {{1000, 70000}, 1, Type::JPEG, Raster::Banded, 0, 0, "or at a scale of 0.93 or less."},
+        {{1000, 70000}, 1, Type::JPEG, Raster::Banded, 0, 0, "as PDF, or at a scale of 0.93 or less."},
         {{1000, 70000}, 1, Type::PNG, Raster::Banded, 1000, 70000, ""},
-        // One bitmap: 32,767 a side.
-        {{1000, 40000}, 1, Type::PNG, Raster::Whole, 0, 0, "or at a scale of 0.81 or less."},
-        // A page cannot hold the map either: only a smaller scale is offered.
-        {{1292, 32436810}, 1, Type::PNG, Raster::Banded, 0, 0, "export it at a scale of 0.03 or less."},
+        // One bitmap: 32,767 a side and 120 million pixels.
+        {{1000, 40000}, 1, Type::PNG, Raster::Whole, 0, 0, "as PDF, or at a scale of 0.81 or less."},
+        {{20000, 20000}, 1, Type::PNG, Raster::Whole, 0, 0, "as PDF, or at a scale of 0.54 or less."},
+        {{10000, 12000}, 1, Type::PNG, Raster::Whole, 10000, 12000, ""},
     };
     for (const Case& c : cases) {
         std::string refusal;
@@ -185,10 +191,20 @@ TEST(PictureSize, TheSizeAskedOrARefusalWithWhatToDoInstead) {
     }
 }
 
-// The export sheet's run refuses a map too large for a picture with the reason, instead of shrinking it.
+// The export sheet's run refuses a map too large for a picture with the reason, instead of shrinking it: a JPEG too
+// high for the format, and a map wider than a band in every format.
 TEST(PictureSize, TheExportRunRefusesATooLargeMapWithItsReason) {
-    auto document = testsupport::tallMap(1, 40000);
-    for (const int64_t format : {0, 1, 2}) {
+    auto deep = std::make_shared<QXDocumentNode>();
+    auto branch = testsupport::titledBranch("Level 0");
+    deep->addRootBranch(branch);
+    for (int level = 1; level < 400; ++level) {
+        auto below = testsupport::titledBranch("Level " + std::to_string(level));
+        branch->insertBranchAtIndex(below, -1);
+        branch = below;
+    }
+    const auto tall = testsupport::tallMap(1, 3000);
+    const std::pair<QXDocumentNode*, int64_t> cases[] = {{tall.get(), 1}, {deep.get(), 0}, {deep.get(), 1}, {deep.get(), 2}};
+    for (const auto& [document, format] : cases) {
         ExportOptions options;
         options[kPictureExport_PictureFormat] = platform::PropertyValue(format);
         std::string reason;
