@@ -25,9 +25,11 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -194,18 +196,69 @@ void BM_ImportProjectOnCommandLine(benchmark::State& state) {
     auto arguments = [&](const fs::path& file) {
         return save ? std::vector<std::string>{file.string(), "--save-as", saved} : std::vector<std::string>{file.string()};
     };
-    double imported = 0, native = 0;
+    double imported = 0, native = 0, nativeOpen = 0;
     for (auto _ : state) {
         const double opened = runProgram(arguments(project.native));
         const double seconds = runProgram(arguments(project.source));
-        if (opened < 0 || seconds < 0)
+        const double openOnly = save ? runProgram({project.native.string()}) : opened;
+        if (opened < 0 || seconds < 0 || openOnly < 0)
             state.SkipWithError("the program failed");
         native += opened;
+        nativeOpen += openOnly;
         imported += seconds;
         state.SetIterationTime(seconds);
     }
     state.counters["native_ms"] = native * 1000 / double(state.iterations());
     state.counters["ratio"] = imported / native;
+    if (save)
+        state.counters["ratio_to_open"] = imported / nativeOpen;
+}
+
+// libxml2 parsing the package's "contents.xml" and writing it out again, with zlib deflating what it wrote: the bare
+// libraries' share of a save, in this thread's processor seconds.
+double bareSaveSeconds(const fs::path& package) {
+    const auto contents = contentsXml(package);
+    const double start = bench::threadSeconds();
+    xmlDocPtr xml = xmlReadMemory(reinterpret_cast<const char*>(contents.bytes()), static_cast<int>(contents.length()),
+                                  nullptr, nullptr, XML_PARSE_NONET);
+    if (!xml)
+        std::abort();
+    xmlChar* text = nullptr;
+    int length = 0;
+    xmlDocDumpMemory(xml, &text, &length);
+    std::vector<Bytef> deflated(compressBound(uLong(length)));
+    uLongf size = deflated.size();
+    compress2(deflated.data(), &size, text, uLong(length), Z_DEFAULT_COMPRESSION);
+    const double elapsed = bench::threadSeconds() - start;
+    xmlFree(text);
+    xmlFreeDoc(xml);
+    return elapsed;
+}
+
+// Saving a map as a native document (`plexmora MAP --save-as COPY`, which draws its preview and thumbnail) beside
+// opening it (`plexmora MAP`), each a child process timed by its processor time. Counters: the ratio of the save to
+// the open (target: within 1.5), the save's peak resident memory (target: under 250 MB) and its ratio to the bare
+// libraries' parse and write of the same contents.
+void BM_SaveOnCommandLine(benchmark::State& state) {
+    const fs::path& file = mapFile(static_cast<size_t>(state.range(0)));
+    const std::string copy = (workFolder() / "copy.zvd").string();
+    double opened = 0, saved = 0, bare = 0, peakMB = 0;
+    for (auto _ : state) {
+        rusage usage{};
+        const double open = runProgram({file.string()});
+        const double save = runProgram({file.string(), "--save-as", copy}, &usage);
+        if (open < 0 || save < 0)
+            state.SkipWithError("the program failed");
+        opened += open;
+        saved += save;
+        bare += bareSaveSeconds(file);
+        peakMB = std::max(peakMB, double(usage.ru_maxrss) / 1024);
+        state.SetIterationTime(save);
+    }
+    state.counters["open_ms"] = opened * 1000 / double(state.iterations());
+    state.counters["save_to_open"] = saved / opened;
+    state.counters["peak_rss_MB"] = peakMB;
+    state.counters["bare_ratio"] = saved / bare;
 }
 
 constexpr size_t kLargeOutlineCount = 2'600'000;
@@ -264,6 +317,7 @@ BENCHMARK(BM_OpenAndLayOutOnCommandLine)->Unit(benchmark::kMillisecond)->UseManu
 [[maybe_unused]] const bool millionRegistered = std::getenv("PLEXMORA_BENCH_MILLION") &&
     benchmark::RegisterBenchmark("BM_OpenAndLayOutOnCommandLine", BM_OpenAndLayOutOnCommandLine)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(1'000'000);
+BENCHMARK(BM_SaveOnCommandLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Arg(100'000);
 BENCHMARK(BM_ImportProjectOnCommandLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
     ->ArgNames({"tasks", "save"})->Args({10'000, 0})->Args({10'000, 1})
     ->Args({100'000, 0})->Args({100'000, 1});

@@ -135,12 +135,11 @@ struct ExportPictureFrame {
     platform::Color fill;
 };
 
-ExportPictureFrame exportPictureFrame(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
-                                      platform::Size maximum, const std::string& rootBranchId,
+ExportPictureFrame exportPictureFrame(std::shared_ptr<QXLayoutContext> context, platform::Size maximum,
                                       platform::Image::FileType type, QXMapPreview::Raster raster,
                                       std::string* warning) {
     ExportPictureFrame frame;
-    frame.context = pictureContext(node, layoutName, drawMask, rootBranchId);
+    frame.context = std::move(context);
     frame.cells = frame.context->cellsBounds();
     frame.empty = frame.cells.isEmpty() || frame.cells.width() <= 0 || frame.cells.height() <= 0;
     frame.fitted = frame.empty ? EmptyPage : QXMapPreview::fitSize(frame.cells.size, maximum);
@@ -152,18 +151,14 @@ ExportPictureFrame exportPictureFrame(QXDocumentNode& node, const std::string& l
     return frame;
 }
 
-} // namespace
-
-std::optional<platform::Image> QXMapPreview::exportPicture(QXDocumentNode& node, const std::string& layoutName,
-                                                           int32_t drawMask, platform::Size maximum,
-                                                           const std::string& rootBranchId,
-                                                           std::string* warning) {
-    const auto frame = exportPictureFrame(node, layoutName, drawMask, maximum, rootBranchId,
-                                          platform::Image::FileType::PNG, Raster::Whole, warning);
-    if (frame.refused) {
-        frame.context->invalidate();
+// The laid-out map fitted into the maximum, drawn at that size into one bitmap; none when it is too large. The
+// context stays laid out.
+std::optional<platform::Image> drawnPicture(const std::shared_ptr<QXLayoutContext>& context, platform::Size maximum,
+                                            std::string* warning) {
+    const auto frame =
+        exportPictureFrame(context, maximum, platform::Image::FileType::PNG, QXMapPreview::Raster::Whole, warning);
+    if (frame.refused)
         return std::nullopt;
-    }
     auto bitmap = platform::BitmapImageRep::make(frame.width, frame.height);
     {
         auto graphics = platform::Graphics::withBitmap(bitmap);
@@ -178,8 +173,19 @@ std::optional<platform::Image> QXMapPreview::exportPicture(QXDocumentNode& node,
             frame.context->drawRect(frame.cells);
         }
     }
-    frame.context->invalidate();
     return imageOfBitmap(bitmap);
+}
+
+} // namespace
+
+std::optional<platform::Image> QXMapPreview::exportPicture(QXDocumentNode& node, const std::string& layoutName,
+                                                           int32_t drawMask, platform::Size maximum,
+                                                           const std::string& rootBranchId,
+                                                           std::string* warning) {
+    auto context = pictureContext(node, layoutName, drawMask, rootBranchId);
+    auto picture = drawnPicture(context, maximum, warning);
+    context->invalidate();
+    return picture;
 }
 
 platform::Data QXMapPreview::pngPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
@@ -193,8 +199,8 @@ platform::Data QXMapPreview::bandedPicture(QXDocumentNode& node, const std::stri
                                            platform::Size maximum, platform::Image::FileType type,
                                            double jpegQuality, const std::string& rootBranchId,
                                            std::string* warning) {
-    const auto frame =
-        exportPictureFrame(node, layoutName, drawMask, maximum, rootBranchId, type, Raster::Banded, warning);
+    const auto frame = exportPictureFrame(pictureContext(node, layoutName, drawMask, rootBranchId), maximum, type,
+                                          Raster::Banded, warning);
     if (frame.refused) {
         frame.context->invalidate();
         return {};
@@ -300,13 +306,15 @@ void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
             node.setDataNamed(thumbnail->pngRepresentation(), "thumbnail");
         return;
     }
-    const std::string name = pictureLayoutName(node.documentLayout());
-    auto preview = jpegPreview(node, name);
-    if (!preview.empty())
-        node.setDataNamed(preview, "preview");
-    auto thumbnail = pngPreview(node, name, {ThumbnailSide, ThumbnailSide});
-    if (!thumbnail.empty())
-        node.setDataNamed(thumbnail, "thumbnail");
+    // One layout for both pictures, each drawn at its own size.
+    auto context = pictureContext(node, pictureLayoutName(node.documentLayout()), AllIncluded, {});
+    if (auto preview = drawnPicture(context, {PreviewSide, PreviewSide}, nullptr))
+        if (auto data = preview->jpegRepresentation(0.8); !data.empty())
+            node.setDataNamed(data, "preview");
+    if (auto thumbnail = drawnPicture(context, {ThumbnailSide, ThumbnailSide}, nullptr))
+        if (auto data = thumbnail->pngRepresentation(); !data.empty())
+            node.setDataNamed(data, "thumbnail");
+    context->invalidate();
 }
 
 namespace {

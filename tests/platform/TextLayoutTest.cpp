@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -70,6 +71,37 @@ TEST(TextLayout, DrawsInsideTheRectFromItsTop) {
     EXPECT_GE(inkTop, 10);
     EXPECT_LT(inkTop, 16);    // cap height below the ascent
     EXPECT_LT(inkBottom, 30); // the baseline at about 10 + 18
+}
+
+// Text scaled under a pixel high leaves no ink in a bitmap (it is not even shaped), and marks it from a pixel up; a
+// PDF keeps it at any scale, as a reader may enlarge it.
+TEST(TextLayout, TextUnderAPixelHighIsLeftOutOfBitmapsButKeptInPDF) {
+    const TextLayout text("MMMM MMMM", helvetica(20));
+    for (const auto& [scale, inked] : {std::pair{0.04, false}, std::pair{0.1, true}, std::pair{1.0, true}}) {
+        auto bitmap = BitmapImageRep::make(200, 40);
+        {
+            auto g = Graphics::withBitmap(bitmap);
+            Graphics::CurrentScope scope(*g);
+            g->scale(scale, scale);
+            text.drawAtPoint({0, 30 / scale});
+        }
+        int ink = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 200; ++x)
+                ink += bitmap->pixelValue(x, y) != 0;
+        EXPECT_EQ(ink > 0, inked) << scale;
+    }
+    for (const double scale : {0.04, 1.0}) {
+        auto pdf = Graphics::pdfWithData({200, 40});
+        {
+            Graphics::CurrentScope scope(*pdf);
+            pdf->scale(scale, scale);
+            text.drawAtPoint({0, 30 / scale});
+        }
+        const Data data = pdf->finish();
+        const std::string bytes(reinterpret_cast<const char*>(data.bytes()), data.length());
+        EXPECT_NE(bytes.find("/Font"), std::string::npos) << scale;
+    }
 }
 
 TEST(TextLayout, TitlesInEveryScriptFindAFont) {
