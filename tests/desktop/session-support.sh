@@ -45,13 +45,14 @@ is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 # atspi-centre.py [--within WITHIN] NAME...
 centre_of() { /usr/bin/python3 "$(dirname "$0")/atspi-centre.py" "$@"; }
 
-# Types the path into the file chooser titled "Open" that the last command opened: its location field (Ctrl+L), then
-# Return. choose_file PATH WHAT (what opened the chooser, for the failure).
+# Types the path into the file chooser that the last command opened ("Open", or an import's "Import <format>"): its
+# location field (Ctrl+L), then Return. choose_file PATH WHAT (what opened the chooser, for the failure).
 choose_file() {
-    chooser=$(window_named "^Open\$") || fail "$2 opened no file chooser"
+    chooser=$(window_named "^(Open|Import .+)\$") || fail "$2 opened no file chooser"
     focus "$chooser"
     xdotool key ctrl+l
-    /usr/bin/python3 "$(dirname "$0")/atspi-press.py" typing plexmora Open >/dev/null || fail "Ctrl+L showed no location field"
+    /usr/bin/python3 "$(dirname "$0")/atspi-press.py" typing plexmora "$(xdotool getwindowname "$chooser")" >/dev/null ||
+        fail "Ctrl+L showed no location field"
     # The field may hold what was typed into the last chooser.
     xdotool key ctrl+a
     xdotool type --delay 20 "$1"

@@ -133,8 +133,15 @@ TEST_F(ImportProgressGtkTest, CancelOnTheProgressPanelDropsALongImport) {
     int openPanels = 0, alerts = 0;
     bool answerOpen = true, seen = false, answered = false;
     std::chrono::steady_clock::time_point shownAt;
+    // The import's chooser is titled after its format; Ctrl+O's is "Open".
+    std::string title;
     auto answering = Timer::scheduledTimer(0.1, true, [&](Timer&) {
-        auto listed = gtk->fileNamesListedInChooser("Open");
+        std::optional<std::vector<std::string>> listed;
+        for (const char* name : {"Import OPML Outline", "Open"})
+            if ((listed = gtk->fileNamesListedInChooser(name))) {
+                title = name;
+                break;
+            }
         if (!listed) {
             seen = answered = false;
             return;
@@ -147,7 +154,7 @@ TEST_F(ImportProgressGtkTest, CancelOnTheProgressPanelDropsALongImport) {
         if (answered && std::chrono::steady_clock::now() - shownAt > std::chrono::seconds(40))
             testsupport::xdotool("key --clearmodifiers Escape");
         if (answered || std::find(listed->begin(), listed->end(), "large.opml") == listed->end() ||
-            !uitest::activeWindowIs("Open"))
+            !uitest::activeWindowIs(title))
             return;
         answered = answerOpen ? testsupport::xdotool("key --clearmodifiers ctrl+l") &&
                                     testsupport::xdotool("type --delay 20 " + testsupport::shellQuoted(opml)) &&

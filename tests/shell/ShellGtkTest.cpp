@@ -137,23 +137,25 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
         return names;
     };
     const std::vector<std::string> allXML{"mind.mm", "outline.opml", "plan.xml"};
+    // The import chooser is titled after its format.
+    const std::string chooser = "Import XML Document";
     auto driving = platform::Timer::scheduledTimer(0.1, true, [&](platform::Timer& timer) {
-        auto listed = gtk->fileNamesListedInChooser("Open");
+        auto listed = gtk->fileNamesListedInChooser(chooser);
         if (!listed)
             return;
         if (step == 0 && sorted(*listed) == allXML) {
             before = sorted(*listed);
-            auto popUp = gtk->screenPointOfChooserChoice("Open", "XML format:");
+            auto popUp = gtk->screenPointOfChooserChoice(chooser, "XML format:");
             if (settled(popUp) && clickScreen(*popUp, 1))
                 step = 1;
-        } else if (step == 1 && gtk->chooserChoiceListShown("Open", "XML format:")) {
+        } else if (step == 1 && gtk->chooserChoiceListShown(chooser, "XML format:")) {
             // The dialects' list is open (keys sent before would reach the file list): OPML is the fifth of six.
             if (testsupport::xdotool("key --delay 150 End Up Return"))
                 step = 2;
         } else if (step == 2 && sorted(*listed) == std::vector<std::string>{"outline.opml"} &&
-                   !gtk->chooserChoiceListShown("Open", "XML format:")) {
+                   !gtk->chooserChoiceListShown(chooser, "XML format:")) {
             after = sorted(*listed);
-            auto row = gtk->screenPointOfChooserFile("Open", "outline.opml");
+            auto row = gtk->screenPointOfChooserFile(chooser, "outline.opml");
             if (settled(row) && clickScreen(*row, 2))
                 step = 3;
         } else if (step == 3) {
@@ -179,7 +181,7 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
                 return std::dynamic_pointer_cast<QXDocument>(document);
         return nullptr;
     };
-    const bool ended = gtk->runUntil([&] { return step == 3 && !gtk->fileNamesListedInChooser("Open"); }, 60);
+    const bool ended = gtk->runUntil([&] { return step == 3 && !gtk->fileNamesListedInChooser(chooser); }, 60);
     driving->invalidate();
     giveUp->invalidate();
     EXPECT_EQ(before, allXML) << "the chooser did not list the XML dialects' files";
