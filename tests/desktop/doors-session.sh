@@ -37,15 +37,7 @@ for name in ${DOORS_FILES:-report.pdf empty.docx one-byte.opml}; do
     reason=$(reason_of "$file")
     [ -n "$reason" ] || fail "the command line gave no reason for $name"
     open_file "$file"
-    if ! alert=$(window_named "could not be opened"); then
-        # The chooser's location field, given a second path, can take the first Return to complete it; the
-        # chooser then still shows and takes another. The refusal's message is what this session checks.
-        chooser=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -n 1)
-        [ -n "$chooser" ] || fail "no alert for $name"
-        focus "$chooser"
-        xdotool key Return
-        alert=$(window_named "could not be opened") || fail "no alert for $name"
-    fi
+    alert=$(window_named "could not be opened") || fail "no alert for $name"
     shows "could not be opened" "The document “$name” could not be opened."
     shows "could not be opened" "$reason"
     echo "$name: $reason"

@@ -1726,6 +1726,66 @@ GtkEventController* selectChoiceOptions(const SavePanel& panel, const std::strin
     return keys;
 }
 
+// How a chooser was answered; `typed`, a file whose path was typed into the location field and Return pressed.
+struct ChooserAnswer {
+    int response = GTK_RESPONSE_NONE;
+    bool done = false;
+    GFile* typed = nullptr;
+};
+
+// Return in the location field of an Open chooser dialog, with the path of an existing file typed there, answers the
+// chooser with that file at once, and lists it among the recent files as the chooser's own answer would: GTK's field
+// took the first Return to finish its completion now and then, and the chooser stayed. Gives the key handler added
+// to the dialog (a reference the caller drops).
+GtkEventController* openTypedFileOnReturn(GtkWidget* dialog, ChooserAnswer& answer) {
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(
+        keys, "key-pressed",
+        G_CALLBACK(+[](GtkEventControllerKey* controller, guint keyval, guint, GdkModifierType state, gpointer data) {
+            auto* answer = static_cast<ChooserAnswer*>(data);
+            if ((keyval != GDK_KEY_Return && keyval != GDK_KEY_KP_Enter && keyval != GDK_KEY_ISO_Enter) ||
+                (state & gtk_accelerator_get_default_mod_mask()) || answer->done)
+                return gboolean(FALSE);
+            GtkWidget* dialog = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
+            GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(dialog));
+            // The chooser's own location field, not a text field of a choice.
+            const GType location = g_type_from_name("GtkFileChooserEntry");
+            GtkWidget* field = focus && location ? gtk_widget_get_ancestor(focus, location) : nullptr;
+            if (!field)
+                return gboolean(FALSE);
+            std::string typed = gtk_editable_get_text(GTK_EDITABLE(field));
+            if (typed.empty())
+                return gboolean(FALSE);
+            if (typed == "~" || typed.rfind("~/", 0) == 0)
+                typed = g_get_home_dir() + typed.substr(1);
+            GFile* file = nullptr;
+            if (g_path_is_absolute(typed.c_str())) {
+                file = g_file_new_for_path(typed.c_str());
+            } else if (GFile* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog))) {
+                file = g_file_resolve_relative_path(folder, typed.c_str());
+                g_object_unref(folder);
+            }
+            // A folder is entered as the chooser enters it.
+            if (!file || g_file_query_file_type(file, G_FILE_QUERY_INFO_NONE, nullptr) != G_FILE_TYPE_REGULAR) {
+                if (file)
+                    g_object_unref(file);
+                return gboolean(FALSE);
+            }
+            if (char* uri = g_file_get_uri(file)) {
+                gtk_recent_manager_add_item(gtk_recent_manager_get_default(), uri);
+                g_free(uri);
+            }
+            answer->typed = file;
+            answer->response = GTK_RESPONSE_ACCEPT;
+            answer->done = true;
+            return gboolean(TRUE);
+        }),
+        &answer);
+    gtk_widget_add_controller(dialog, GTK_EVENT_CONTROLLER(g_object_ref(keys)));
+    return keys;
+}
+
 int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple) {
     // GTK's chooser shows no message of its own: a panel with a message and no title shows it as its title.
     std::string title = !panel.title().empty()                   ? panel.title()
@@ -1793,12 +1853,9 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
         if (!choice.selected.empty())
             gtk_file_chooser_set_choice(chooser, choice.identifier.c_str(), choice.selected.c_str());
     }
-    struct Answer {
-        int response = GTK_RESPONSE_NONE;
-        bool done = false;
-    } answer;
+    ChooserAnswer answer;
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog*, int response, gpointer data) {
-                         auto* a = static_cast<Answer*>(data);
+                         auto* a = static_cast<ChooserAnswer*>(data);
                          a->response = response;
                          a->done = true;
                      }),
@@ -1807,7 +1864,13 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
     std::vector<ChoiceEntry> entries;
     entries.reserve(panel.choices().size());
     GtkEventController* keys = selectChoiceOptions(panel, title, entries, filtered);
+    GtkEventController* typed = nullptr;
+    if (action == GTK_FILE_CHOOSER_ACTION_OPEN)
+        if (GtkWidget* shown = shownChooserDialog(title))
+            typed = openTypedFileOnReturn(shown, answer);
     iterateUntil([&] { return answer.done || Application::shared().isTerminated(); }, 1e9);
+    if (answer.typed)
+        gtk_native_dialog_hide(GTK_NATIVE_DIALOG(dialog));
     std::vector<std::string> paths;
     if (answer.response == GTK_RESPONSE_ACCEPT) {
         for (const SavePanel::Choice& choice : panel.choices())
@@ -1815,21 +1878,27 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
                 panel.setSelectedChoice(choice.identifier, value);
         for (const ChoiceEntry& entry : entries)
             panel.setSelectedChoice(entry.identifier, gtk_editable_get_text(GTK_EDITABLE(entry.entry)));
-        GListModel* files = gtk_file_chooser_get_files(chooser);
-        for (guint i = 0; i < g_list_model_get_n_items(files); ++i) {
-            auto* file = G_FILE(g_list_model_get_item(files, i));
+        GListModel* files = answer.typed ? nullptr : gtk_file_chooser_get_files(chooser);
+        const guint count = files ? g_list_model_get_n_items(files) : 1;
+        for (guint i = 0; i < count; ++i) {
+            auto* file = files ? G_FILE(g_list_model_get_item(files, i)) : G_FILE(g_object_ref(answer.typed));
             if (char* path = g_file_get_path(file)) {
                 paths.emplace_back(path);
                 g_free(path);
             }
             g_object_unref(file);
         }
-        g_object_unref(files);
+        if (files)
+            g_object_unref(files);
+        else
+            g_object_unref(answer.typed);
     }
-    if (keys) {
-        if (GtkWidget* owner = gtk_event_controller_get_widget(keys))
-            gtk_widget_remove_controller(owner, keys);
-        g_object_unref(keys);
+    for (GtkEventController* added : {keys, typed}) {
+        if (!added)
+            continue;
+        if (GtkWidget* owner = gtk_event_controller_get_widget(added))
+            gtk_widget_remove_controller(owner, added);
+        g_object_unref(added);
     }
     for (ChoiceFilters& follow : filtered) {
         if (follow.dropDown) {
