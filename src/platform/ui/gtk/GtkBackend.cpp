@@ -351,6 +351,8 @@ public:
         GtkNativeWindow* over = visible ? nullptr : windowToHangFrom();
         if (over)
             gtk_window_set_transient_for(m_gtkWindow, over->m_gtkWindow);
+        else if (!visible)
+            over = documentWindowToCascadeFrom();
         if (!makeKey && !visible && !takesFocusWhenShown()) {
             // Mapped with a user time of 0, which tells the window manager not to give it the keyboard.
             gtk_widget_realize(GTK_WIDGET(m_gtkWindow));
@@ -376,6 +378,7 @@ public:
                                   m_window.isSheet()                               ? WindowPlacement::UnderTitleBar
                                   : m_window.parentWindow()                        ? WindowPlacement::Beside
                                   : (m_window.styleMask() & Window::UtilityWindow) ? WindowPlacement::ContentCorner
+                                  : isDocumentWindow(m_window)                     ? WindowPlacement::Cascaded
                                                                                    : WindowPlacement::Centred);
         return m_place.has_value();
     }
@@ -405,7 +408,7 @@ public:
             return FALSE;
         g_signal_handler_disconnect(display, self->m_framingWatch);
         self->m_framingWatch = 0;
-        if (GtkNativeWindow* over = gtk_widget_get_visible(GTK_WIDGET(self->m_gtkWindow)) ? self->windowToHangFrom()
+        if (GtkNativeWindow* over = gtk_widget_get_visible(GTK_WIDGET(self->m_gtkWindow)) ? self->windowToPlaceOver()
                                                                                           : nullptr)
             self->placeOver(*over);
         return FALSE;
@@ -440,23 +443,36 @@ public:
         }
         XFlush(gdk_x11_display_get_xdisplay(display));
     }
+    static bool isDocumentWindow(const Window& window) {
+        return window.windowController() && window.windowController()->document();
+    }
+    Window* frontmostOtherDocumentWindow() const {
+        for (auto& window : Application::shared().windows())
+            if (window.get() != &m_window && window->isVisible() && isDocumentWindow(*window))
+                return window.get();
+        return nullptr;
+    }
     // The window a titled window hangs from while it shows, as its transient parent: a sheet's parent, a titled
     // child window's parent, else (for an alert, a panel, a tool window) the frontmost document window.
     GtkNativeWindow* windowToHangFrom() const {
         if (!(m_window.styleMask() & Window::Titled) || (m_window.styleMask() & Window::NonactivatingPanel))
             return nullptr;
-        auto isDocumentWindow = [](const Window& window) {
-            return window.windowController() && window.windowController()->document();
-        };
         Window* parent = m_window.isSheet() ? m_window.sheetParent() : m_window.parentWindow();
-        if (!parent && !isDocumentWindow(m_window)) {
-            for (auto& window : Application::shared().windows())
-                if (window.get() != &m_window && window->isVisible() && isDocumentWindow(*window)) {
-                    parent = window.get();
-                    break;
-                }
-        }
-        auto* native = parent ? dynamic_cast<GtkNativeWindow*>(parent->nativeWindow()) : nullptr;
+        if (!parent && !isDocumentWindow(m_window))
+            parent = frontmostOtherDocumentWindow();
+        return shownOtherThanThis(parent);
+    }
+    // A new document window opens a step down and right of the frontmost other one, not hanging from it: the window
+    // manager would put it where it overlaps least, as often as not the screen's corner.
+    GtkNativeWindow* documentWindowToCascadeFrom() const {
+        return isDocumentWindow(m_window) ? shownOtherThanThis(frontmostOtherDocumentWindow()) : nullptr;
+    }
+    GtkNativeWindow* windowToPlaceOver() const {
+        GtkNativeWindow* over = windowToHangFrom();
+        return over ? over : documentWindowToCascadeFrom();
+    }
+    GtkNativeWindow* shownOtherThanThis(Window* window) const {
+        auto* native = window ? dynamic_cast<GtkNativeWindow*>(window->nativeWindow()) : nullptr;
         return native && native != this && gtk_widget_get_visible(GTK_WIDGET(native->m_gtkWindow)) ? native : nullptr;
     }
     // Windows that never take the keyboard (a borderless legend or picker, a non-activating panel) leave it

@@ -131,6 +131,9 @@ std::optional<WindowPlace> placeOverWindow(GtkWindow* window, GtkWindow* over, G
     } else if (placement == WindowPlacement::Beside) {
         x = parent.x + parent.width;
         y = parent.y;
+    } else if (placement == WindowPlacement::Cascaded) {
+        x = parent.x + TitleBarAllowance;
+        y = parent.y + TitleBarAllowance;
     }
 
     GdkRectangle area{parent.x, parent.y, parent.width, parent.height};

@@ -8,8 +8,9 @@ namespace platform {
 
 // Where a titled window that hangs from another opens: centred over it (alerts, modal windows), its own title bar below
 // the other's menu bar and toolbar (sheets), beside its right edge (a panel that works on its parent's content), or in the top right corner of its
-// content (a floating tool panel, such as the colours, which should not hide the middle of the map).
-enum class WindowPlacement { Centred, UnderTitleBar, Beside, ContentCorner };
+// content (a floating tool panel, such as the colours, which should not hide the middle of the map). A new document
+// window opens cascaded from another: a title bar's height down and right of its top-left corner.
+enum class WindowPlacement { Centred, UnderTitleBar, Beside, ContentCorner, Cascaded };
 
 // Where a window was placed: its client's top-left corner on the X screen, and whether the place took the
 // window's own frame into account. Before the window manager has framed the window its frame's borders are guessed
