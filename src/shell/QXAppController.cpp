@@ -377,11 +377,12 @@ void QXAppController::launch(const std::vector<std::string>& files) {
 }
 
 void QXAppController::applicationWillFinishLaunching() {
+    // The menus come before the splash, whose showing may let a map read in the background open its window.
+    m_layoutMode = QXPreferences::applicationLayoutMode();
+    platform::Application::shared().setMainMenu(editorMainMenu());
     showSplash();
     platform::RunLoop::main().performAfterDelay(
         this, [this] { hideSplash(); }, 2.0);
-    m_layoutMode = QXPreferences::applicationLayoutMode();
-    platform::Application::shared().setMainMenu(editorMainMenu());
 }
 
 void QXAppController::applicationDidFinishLaunching() {

@@ -19,6 +19,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/ScreenOrigin.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
@@ -609,6 +610,7 @@ platform::Rect QXWindowController::workAreaScreenRect() {
     auto view = workAreaView();
     if (!view || !view->window())
         return isWindowLoaded() ? window()->frame() : platform::Rect{};
+    platform::takeScreenOrigin(*window());
     platform::Rect visible = view->convertRectToView(view->visibleRect(), nullptr);
     return {window()->convertPointToScreen(visible.origin), visible.size};
 }

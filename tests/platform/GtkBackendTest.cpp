@@ -9,7 +9,10 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/PrintOperation.h"
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
@@ -517,6 +521,72 @@ TEST_F(GtkBackendTest, AWindowIsPaintedWhileASlowConditionIsAwaited) {
         },
         5))
         << "the window was not painted while the condition was looked at";
+}
+
+// A main menu set once its window is on the screen brings the window its menu bar: the window grows by the bar and
+// its content keeps its size, as when the menu came first.
+TEST_F(GtkBackendTest, AMenuBarThatComesLateLeavesTheContentItsSize) {
+    Application::shared().setMainMenu(nullptr);
+    auto window = std::make_shared<Window>(Rect{100, 100, 420, 300}, Window::Titled | Window::Resizable);
+    window->setShowsMainMenu(true);
+    show(*window);
+    ASSERT_EQ(window->frame().size, (Size{420, 300}));
+    auto menu = std::make_shared<Menu>("Main Menu");
+    menu->addItemWithTitle("Edit")->setSubmenu(std::make_shared<Menu>("Edit"));
+    Application::shared().setMainMenu(menu);
+    // Laid out together with the content, whose size the window knows once the bar has its place.
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfMenuBarItem(*window, "Edit").has_value(); }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return window->frame().size == Size{420, 300}; }, 5))
+        << "the content is " << window->frame().width() << " x " << window->frame().height();
+    auto bar = gtk->screenPointOfMenuBarItem(*window, "Edit");
+    auto top = gtk->screenPointOfWindowPoint(*window, {0, window->frame().height()});
+    ASSERT_TRUE(bar && top);
+    EXPECT_LT(bar->y, top->y) << "the menu bar lies over the content";
+    Application::shared().setMainMenu(nullptr);
+}
+
+// A titled window moved on the screen (by the user, or a window manager placing it) takes its new place as its
+// frame, and its child window moves with it.
+TEST_F(GtkBackendTest, AMovedWindowTakesItsPlaceAndItsChildWindowFollows) {
+    auto window = std::make_shared<Window>(Rect{100, 100, 320, 200}, Window::Titled);
+    window->setTitle("Moved window");
+    show(*window);
+    auto child = std::make_shared<Window>(Rect{0, 0, 80, 40}, Window::Borderless);
+    const double screenHeight = Screen::mainScreen().frame().height();
+    // The top-left corner of a window's content on the screen (y down), as its frame says and as the X server has it.
+    auto framed = [&](Window& shown) {
+        return Point{shown.frame().minX(), screenHeight - shown.frame().maxY()};
+    };
+    auto onScreen = [&](Window& shown) { return gtk->screenPointOfWindowPoint(shown, {0, shown.frame().height()}); };
+    auto placed = [&](Window& shown) {
+        auto at = onScreen(shown);
+        return at && std::abs(at->x - framed(shown).x) < 1 && std::abs(at->y - framed(shown).y) < 1;
+    };
+    ASSERT_TRUE(gtk->runUntil([&] { return placed(*window); }, 5));
+    const Point start = framed(*window);
+    child->setFrameOrigin({window->frame().minX() + 30, window->frame().maxY() - 20 - 40});
+    window->addChildWindow(child);
+    child->orderFront();
+    ASSERT_TRUE(gtk->runUntil([&] { return placed(*child); }, 5));
+    const Point offset{framed(*child).x - start.x, framed(*child).y - start.y};
+
+    char arguments[96];
+    std::snprintf(arguments, sizeof arguments, "search --name '^Moved window$' windowmove %d %d",
+                  int(start.x) + 150, int(start.y) + 90);
+    ASSERT_TRUE(testsupport::xdotool(arguments));
+    ASSERT_TRUE(gtk->runUntil([&] { return onScreen(*window) && onScreen(*window)->x > start.x + 100; }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return placed(*window); }, 5))
+        << "the frame stayed at " << framed(*window).x << ", " << framed(*window).y;
+    const Point moved = framed(*window);
+    EXPECT_NEAR(moved.x - start.x, 150, 1);
+    EXPECT_NEAR(moved.y - start.y, 90, 1);
+    EXPECT_TRUE(gtk->runUntil(
+        [&] {
+            auto at = onScreen(*child);
+            return at && std::abs(at->x - (moved.x + offset.x)) < 1 && std::abs(at->y - (moved.y + offset.y)) < 1;
+        },
+        5))
+        << "the child window stayed behind";
 }
 
 // Runs this test program again as another X client, running one helper test.

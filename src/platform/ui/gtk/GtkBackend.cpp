@@ -11,6 +11,7 @@
 #include "platform/ui/gtk/GtkWindowPlacement.h"
 #include "platform/ui/gtk/WebKitModule.h"
 #include "platform/ui/ScreenAccess.h"
+#include "platform/ui/ScreenOrigin.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -238,6 +239,11 @@ public:
         g_signal_connect(m_area, "resize", G_CALLBACK(&GtkNativeWindow::resized), this);
         g_signal_connect(m_area, "query-tooltip", G_CALLBACK(&GtkNativeWindow::queryTooltip), this);
         g_signal_connect(m_gtkWindow, "close-request", G_CALLBACK(&GtkNativeWindow::closeRequest), this);
+        // A titled window follows where the window manager puts it and where the user moves it, and so do its
+        // child windows.
+        if (GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(m_gtkWindow));
+            (window.styleMask() & Window::Titled) && GDK_IS_X11_DISPLAY(display))
+            m_moveWatch = g_signal_connect(display, "xevent", G_CALLBACK(&GtkNativeWindow::configured), this);
         g_signal_connect(m_gtkWindow, "notify::is-active", G_CALLBACK(&GtkNativeWindow::activeChanged), this);
 
         // GTK sends a press to the widget it last saw the pointer over, and the drag that follows to the same
@@ -329,6 +335,10 @@ public:
             g_source_remove(m_activeSettling);
         if (m_framingWatch)
             g_signal_handler_disconnect(gtk_widget_get_display(GTK_WIDGET(m_gtkWindow)), m_framingWatch);
+        if (m_moveWatch)
+            g_signal_handler_disconnect(gtk_widget_get_display(GTK_WIDGET(m_gtkWindow)), m_moveWatch);
+        if (m_placeTaking)
+            g_source_remove(m_placeTaking);
         g_signal_handlers_disconnect_by_data(m_gtkWindow, this);
         g_signal_handlers_disconnect_by_data(m_area, this);
         g_signal_handlers_disconnect_by_data(m_inputMethod, this);
@@ -593,6 +603,13 @@ public:
         m_chrome->rebuild();
         sizeTo(m_window.frame().size);
     }
+    // A main menu set after the window was made brings its menu bar, which changes the chrome as well.
+    void mainMenuDidChange() {
+        const bool hadMenuBar = m_chrome->hasMenuBar();
+        m_chrome->rebuild();
+        if (m_chrome->hasMenuBar() != hadMenuBar)
+            sizeTo(m_window.frame().size);
+    }
     std::optional<Rect> rectOfToolbarItem(const ToolbarItem& item) override {
         auto bounds = m_chrome->toolBounds(item, m_area);
         if (!bounds)
@@ -811,8 +828,36 @@ private:
         cairo_restore(cr);
     }
 
+    // The window's place on the screen is taken over once the events of a move or a layout have been handled. The
+    // place comes from this window, which is not told of it again.
+    void takeScreenOriginSoon() {
+        if (m_placeTaking || !m_moveWatch)
+            return;
+        m_placeTaking = g_idle_add(
+            [](gpointer data) -> gboolean {
+                auto* self = static_cast<GtkNativeWindow*>(data);
+                self->m_placeTaking = 0;
+                auto keep = self->m_window.shared_from_this();
+                self->m_applyingNativeSize = true;
+                takeScreenOrigin(self->m_window);
+                self->m_applyingNativeSize = false;
+                pumpRunLoop();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+    static gboolean configured(GdkX11Display*, gpointer xevent, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        const auto* event = static_cast<const XEvent*>(xevent);
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(self->m_gtkWindow));
+        if (event->type == ConfigureNotify && surface && event->xconfigure.window == gdk_x11_surface_get_xid(surface))
+            self->takeScreenOriginSoon();
+        return FALSE;
+    }
     static void resized(GtkDrawingArea*, int width, int height, gpointer data) {
         auto* self = static_cast<GtkNativeWindow*>(data);
+        // The first layout of a window just mapped tells where its area is.
+        self->takeScreenOriginSoon();
         Rect frame = self->m_window.frame();
         if (int(frame.width()) == width && int(frame.height()) == height)
             return;
@@ -1196,6 +1241,8 @@ private:
     // again then.
     std::optional<WindowPlace> m_place;
     gulong m_framingWatch = 0;
+    gulong m_moveWatch = 0;
+    guint m_placeTaking = 0;
 };
 
 GtkNativeWindow* nativeOf(Window& window) {
@@ -2647,7 +2694,7 @@ std::vector<uintptr_t> GtkBackend::accessibleObjects(Window& window) {
 void GtkBackend::mainMenuDidChange() {
     for (auto* window : m_impl->windows)
         if (window->window().showsMainMenu())
-            window->chrome().rebuild();
+            window->mainMenuDidChange();
 }
 
 void GtkBackend::userInterfaceItemsDidChange() {

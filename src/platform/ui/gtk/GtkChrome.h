@@ -33,6 +33,7 @@ public:
     // Shows or hides the menu bar and the header bar (hidden while a window presents in full screen).
     void setBarsShown(bool shown);
     bool barsShown() const { return m_barsShown; }
+    bool hasMenuBar() const { return m_menuBar != nullptr; }
     // The same in the run loop's next pass: for a window that became key or main, which changes what its items
     // are validated against.
     void syncSoon();
