@@ -10,7 +10,9 @@
 # shown, the file was written); for every other item the table says whether the window changed. Windows and sheets
 # an item opened are dismissed with Escape (or closed), and the map's state is put back.
 #   menu-walk.py APP WINDOW-ID ACTION-LOG DOCUMENT TABLE-OUT XWINDOWSHOT [MENU,MENU...]
-#       reads every menu (or those named), chooses the items of the table below, then every other enabled item
+#       reads every menu (or those named), chooses the items of the table below, then every other enabled item;
+#       with the single name Toolbar, clicks every enabled button of the window's toolbar instead (a button that
+#       opens a menu is read: its entries and whether each is enabled)
 #   menu-walk.py chart HEADLESS.png WINDOW.ppm X Y WIDTH HEIGHT   whether the window's picture shows, inside the
 #       rectangle, the bars of the headless chart at the same places (exits 1 when not)
 #   menu-walk.py extents APP NAME   prints "X Y WIDTH HEIGHT" of the element named NAME in its window
@@ -35,6 +37,10 @@ sys.dont_write_bytecode = True  # no cache files in the source tree
 from atspi_tree import Reader, application  # noqa: E402
 
 ITEM_ROLES = {"menu item", "check menu item", "radio menu item"}
+BUTTONS = (Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON, Atspi.Role.CHECK_BOX)
+# Toolbar buttons that turn a state on or off: clicked again once walked.
+TOGGLING_ACTIONS = {"toggleTextEditor:", "toggleFocusMode:", "toggleFilter:", "toggleSuggestions:",
+                    "toggleCompactMap:", "toggleLegend:", "togglePrintView:", "toggleFullScreenMode:"}
 # Items that open a submenu, where the accessible states do not say so.
 SUBMENUS = {"Export", "Import", "Share", "Spelling", "Speech", "Layout", "Branch Information", "Attach", "Capture",
             "Remove", "Detach", "Branch Data"}
@@ -605,7 +611,10 @@ class Walker:
     def has_role(self, role):
         return any(Atspi.role_get_name(e["role"]) == role for e in self.elements())
 
-    def try_item(self, steps, effect, document):
+    def try_item(self, steps, effect, document, perform=None, opened=()):
+        """Chooses the item at `steps` (or runs `perform`, which clicks it and answers as choose() does, filling
+        `opened` with the entries of a menu the click opened) and notes what it did in a row; answers the action the
+        program dispatched (None when none)."""
         label = " > ".join(steps)
         before_windows = self.windows()
         before = self.signature() if effect in ("shown", "changed") else None
@@ -613,7 +622,7 @@ class Walker:
         if effect == "written":
             time.sleep(1.05)  # a file system with whole-second stamps still shows the write
         before_log = len(self.log_lines())
-        chosen = self.choose(steps)
+        chosen = perform() if perform else self.choose(steps)
 
         def handled_lines():
             return [ln for ln in self.log_lines()[before_log:] if ln.endswith("\t1")]
@@ -654,6 +663,9 @@ class Walker:
             row = (label, "disabled", "disabled when chosen")
         elif chosen is None:
             row = (label, "not reached", "the item could not be chosen with the keys")
+        elif not handled and opened:
+            # A button's menu dispatches nothing until one of its entries is chosen.
+            row = (label, "reached", "opens its menu: " + ", ".join(opened))
         elif not handled:
             row = (label, "not reached", "no handler took it: %s" % (self.log_lines()[before_log:]
                                                                        or "nothing dispatched"))
@@ -668,7 +680,72 @@ class Walker:
         self.rows.append(row)
         say("\t".join(row))
         self.dismiss(before_windows)
-        self.put_back(steps)
+        if not perform:
+            self.put_back(steps)
+        return handled[0] if chosen and handled else None
+
+    # --- the toolbar ---------------------------------------------------------------------------------------
+    def toolbar_buttons(self, title):
+        """The buttons the header bar of the window titled `title` shows, left to right: (name, x, y, enabled, path),
+        x and y their middle in the window. The bar lies above the menu bar; a button's own inner button is none."""
+        found = self.reader.window_elements(title, lambda e: e["role"] not in BUTTONS)
+        bar = next((e for e in found if e["role"] == Atspi.Role.MENU_BAR and e["extents"]), None)
+        if bar is None:
+            return []
+        buttons = [e for e in found if e["role"] in BUTTONS and e["extents"] and e["extents"][2] > 0 and
+                   e["extents"][3] > 0 and e["extents"][1] + e["extents"][3] // 2 < bar["extents"][1]]
+        rows = []
+        for e, now in zip(buttons, self.reader.states(buttons)):
+            x, y, width, height = e["extents"]
+            rows.append((e["name"], x + width // 2, y + height // 2,
+                         now is not None and Atspi.StateType.SENSITIVE in now, e["path"]))
+        return sorted(rows, key=lambda row: row[1])
+
+    def menu_entries(self, button):
+        """The entries of the menu the toolbar button at the path `button` holds (its popover, in the tree below it),
+        those of its submenus too: "title" or "title (disabled)" each, in order."""
+        found = self.reader.elements()
+        below = {button}
+        items = []
+        for e in found:
+            if e["parent"] in below:
+                below.add(e["path"])
+                if Atspi.role_get_name(e["role"]) in ITEM_ROLES:
+                    items.append(e)
+        return ["%s%s" % (e["name"], "" if s is not None and Atspi.StateType.SENSITIVE in s else " (disabled)")
+                for e, s in zip(items, self.reader.states(items))]
+
+    def walk_toolbar(self, document):
+        title = run("xdotool", "getwindowname", self.window).strip()
+        buttons = wait(lambda: self.toolbar_buttons(title), 20, 0.2) or []
+        # The window's own buttons at the bar's end are the window manager's business.
+        buttons = [b for b in buttons if b[0] not in ("Minimize", "Maximize", "Close")]
+        say("toolbar:", ", ".join(b[0] for b in buttons))
+        for name, x, y, enabled, path in buttons:
+            label = "Toolbar > " + name
+            if not enabled:
+                row = (label, "disabled", "when the toolbar was read")
+                self.rows.append(row)
+                say("\t".join(row))
+                continue
+            self.select_main_branch()
+            before = self.windows()
+            shown = len(run("xwininfo", "-root", "-children").splitlines())
+            entries = []
+
+            def click():
+                self.click_at(x, y)
+                # A button that opens a menu dispatches nothing until an entry is chosen: once its menu shows (a
+                # window of its own), the entries are read, and Escape closes it.
+                if wait(lambda: len(run("xwininfo", "-root", "-children").splitlines()) > shown, 1.5, 0.1):
+                    entries.extend(wait(lambda: self.menu_entries(path), 3, 0.2) or [])
+                    self.key("Escape")
+                return True
+            if self.try_item(["Toolbar", name], "changed", document, click, entries) in TOGGLING_ACTIONS:
+                self.select_main_branch()
+                self.click_at(x, y)
+                time.sleep(0.3)
+                self.dismiss(before)
 
     def put_back(self, steps):
         title = steps[-1]
@@ -895,7 +972,11 @@ def main():
     if not walker.select_main_branch():
         sys.exit("FAIL: no main branch could be selected with a click on the map")
     rows = []
-    for title in walker.titles():
+    titles = walker.titles()
+    if wanted == ["Toolbar"]:
+        walker.walk_toolbar(document)
+        titles = []
+    for title in titles:
         if wanted and title not in wanted:
             continue
         menu = walker.read(title)

@@ -4,7 +4,8 @@
 # MENUWALK_MENUS ("File,Edit"; all when empty). Every menu is opened by a click on its title and read through the
 # accessibility service, and every enabled item is chosen with the arrow keys and Return; the application's action
 # log shows that each reached a handler, and the items of menu-walk.py's table show their effect (menu-walk.py
-# prints the table and names the items left disabled or skipped). With MENUWALK_GANTT=1 the walk gives way to the
+# prints the table and names the items left disabled or skipped). MENUWALK_MENUS=Toolbar clicks every enabled
+# button of the toolbar instead, reading the entries of those that open a menu. With MENUWALK_GANTT=1 the walk gives way to the
 # layouts reached on the project: View > Layout > Gantt and Ctrl+Alt+8 show the Gantt chart, its view in the
 # accessible tree and its bars where the headless picture of the same chart has them; Ctrl+Alt+6 shows the outline
 # and Ctrl+Alt+1 the map again, also while a title is being typed in the outline.
