@@ -19,6 +19,7 @@
 #include "model/QXPictureNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Screen.h"
 #include "platform/media/PictureTaker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageEditPanel.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -368,7 +370,19 @@ TEST_F(CaptureGtkTest, APhotoBrightenedInTheAdjustPanelIsSavedIntoTheBranchPictu
     auto& panel = ImageEditPanel::sharedImageEditPanel();
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(panel, {0, 0}).has_value(); }, 5))
         << "the panel opens";
-    EXPECT_GE(panel.frame().minX(), editor.window()->frame().maxX() - 1) << "beside the editor";
+    // Beside the editor where the screen has room, else beside its left edge as far as the screen allows: the
+    // panel's frame follows where the window manager really put it.
+    const Rect editorFrame = editor.window()->frame();
+    const double width = panel.frame().width();
+    const bool roomRight = editorFrame.maxX() + width <= Screen::mainScreen().frame().maxX();
+    EXPECT_TRUE(gtk->runUntil(
+        [&] {
+            const double x = panel.frame().minX();
+            return roomRight ? x >= editorFrame.maxX() - 1 : x <= std::max(0.0, editorFrame.minX() - width) + 8;
+        },
+        5))
+        << "the panel is at " << panel.frame().minX() << ", the editor spans " << editorFrame.minX() << " to "
+        << editorFrame.maxX();
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, panel));
     auto& brightness = panel.slider(ImageEditPanel::Brightness);
     const Rect track = brightness.convertRectToView(brightness.bounds(), nullptr);
