@@ -4,6 +4,8 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Backend.h"
+#include "platform/ui/Window.h"
 #include "views/QXDocumentView.h"
 #include "window/QXViewsLayoutManager.h"
 #include "window/QXWindowController.h"
@@ -17,6 +19,21 @@ std::optional<PropertyValue> storedValue(const PropertyValue::Dictionary& option
     if (found == options.end() || found->second.isNull())
         return std::nullopt;
     return found->second;
+}
+
+// Shows the legend the document was saved with once the window is on the screen, where its work area is: a window
+// not yet placed and laid out there has no place to tell, and the legend would be put beside it.
+void showRestoredLegend(QXWindowController& controller, int tries = 0) {
+    auto* panel = controller.legendInspector();
+    if (!panel)
+        return;
+    auto* native = controller.isWindowLoaded() ? controller.window()->nativeWindow() : nullptr;
+    if (native && !native->screenOrigin() && tries < 200) {
+        platform::RunLoop::main().performAfterDelay(
+            &controller, [&controller, tries] { showRestoredLegend(controller, tries + 1); }, 0.05);
+        return;
+    }
+    panel->show();
 }
 
 } // namespace
@@ -71,13 +88,7 @@ void QXWindowController::restoreUIState() {
         if (auto origin = storedValue(options, "QXLegendOrigin"); origin && origin->isString())
             if (auto* panel = legendInspector())
                 panel->setLastPanelOrigin(platform::pointFromString(origin->stringValue()));
-        platform::RunLoop::main().performAfterDelay(
-            this,
-            [this] {
-                if (auto* panel = legendInspector())
-                    panel->show();
-            },
-            0);
+        platform::RunLoop::main().performAfterDelay(this, [this] { showRestoredLegend(*this); }, 0);
     }
     layoutDocumentViews();
 }
