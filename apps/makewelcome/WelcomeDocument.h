@@ -122,7 +122,10 @@ inline std::shared_ptr<QXDocumentNode> makeDocument() {
     link->setTargetRef("https://example.org/plexmora");
     auto attachment = resources->addAttachmentWithType(QXAttachmentFile);
     attachment->setTitle("Read me");
-    attachment->setTargetRef("file:README.md");
+    // Packed into the document, so the attachment travels with the example wherever it is copied or exported.
+    const std::string readMe = "# Read me\n\nThis file is packed inside the welcome map. Open it from the Resources "
+                               "branch, or attach your own files to a branch.\n";
+    attachment->setTargetRef(document->addInternalResourcePreferedName(platform::Data(readMe), "README.md"));
 
     auto plan = addPlannedBranch(*root, "Plan");
     plan->addConnection()->setTargetNode(ideas.get());

@@ -94,8 +94,7 @@ int32_t attachmentTypeForWindowsObjectRes(const QXWINObjectRes& resource) {
     return QXAttachmentNone;
 }
 
-std::optional<std::string> targetRefFromWinObjectLink(const QXWINObjectLink* link,
-                                                      const std::optional<std::string>& embeddedDataFolder) {
+std::optional<std::string> targetRefFromWinObjectLink(const QXWINObjectLink* link, QXWINImportContext& context) {
     switch (linkTypeForWindowsObjectLink(link)) {
     case QXAttachmentWeb:
         return windowsTargetRef(QXTargetURL, link->linkTarget().value_or(std::string()));
@@ -105,8 +104,11 @@ std::optional<std::string> targetRefFromWinObjectLink(const QXWINObjectLink* lin
     case QXAttachmentFile: {
         auto* file = static_cast<const QXWINFileLink*>(link);
         const std::string path = file->linkTarget().value_or(std::string());
-        if (auto data = file->linkData(); data && embeddedDataFolder)
-            writeEmbeddedData(*data, path, *embeddedDataFolder);
+        // The file the link carries: beside the imported file, or packed into the new document under its name.
+        if (auto data = file->linkData(); data && context.embeddedDataFolder)
+            writeEmbeddedData(*data, path, *context.embeddedDataFolder);
+        else if (auto name = plainLastComponent(path); data && name && context.document)
+            return context.document->addInternalResourcePreferedName(*data, *name);
         return windowsTargetRef(QXTargetFile, path);
     }
     default:
@@ -194,7 +196,7 @@ void addReferenceFromWindowsObjectRes(QXWINImportContext& context, QXBranchNode&
         auto attachment = branch.addAttachmentWithType(linkTypeForWindowsObjectLink(link.get()));
         attachment->setHtmlShowAsButton(true);
         if (link)
-            if (auto target = targetRefFromWinObjectLink(link.get(), context.embeddedDataFolder))
+            if (auto target = targetRefFromWinObjectLink(link.get(), context))
                 attachment->setTargetRef(*target);
         attachment->setIncludeInExport(resource.includeInExport());
         attachment->setTitle(title);
@@ -204,7 +206,7 @@ void addReferenceFromWindowsObjectRes(QXWINImportContext& context, QXBranchNode&
         const int32_t subtype = attachmentTypeForWindowsObjectRes(resource);
         auto attachment = branch.addAttachmentWithType(subtype);
         if (auto link = resource.link()) {
-            auto target = targetRefFromWinObjectLink(link.get(), context.embeddedDataFolder);
+            auto target = targetRefFromWinObjectLink(link.get(), context);
             if (subtype == QXAttachmentPicture) {
                 auto related = attachment->addRelatedLink();
                 related->setType(QXReferenceAttachment);

@@ -241,8 +241,13 @@ XMLElement pseReferenceContext(QXDocumentNode& document, QXReferenceNode& refere
 void pseSetFileHandleReferenceContext(QXDocumentNode& document, XMLElement& handle, QXReferenceNode& reference,
                                       QXPSEExportContext& context) {
     const int32_t location = reference.targetLocation();
+    // A file packed into the document goes out under its entry's name, its bytes in the stream.
+    const bool packedFile = reference.type() == QXReferenceAttachment && location == QXTargetLocal;
     std::string fileName = location == QXTargetFile ? reference.locateFileWithPath(referenceTargetText(reference))
-                                                    : stringByReplacingLineEndingsWithSpace(reference.title());
+                           : packedFile ? std::filesystem::path(referenceTargetText(reference)).filename().string()
+                                        : std::string();
+    if (fileName.empty())
+        fileName = stringByReplacingLineEndingsWithSpace(reference.title());
     std::string baseDir;
     if (XMLElement base = pseElementForName(handle, "s_BaseDir"))
         baseDir = psePercentUnescaped(base.attributeValue("string").value_or("")).value_or("");
@@ -289,6 +294,8 @@ void pseSetFileHandleReferenceContext(QXDocumentNode& document, XMLElement& hand
         bytes = pictureData(reference);
     else if (location == QXTargetFile)
         platform::Data::readFile(fileName, bytes, false);
+    else if (packedFile)
+        bytes = reference.targetData().value_or(Data());
     XMLElement stream = pseElementForName(handle, "b_FileStream");
     referencesRequire(bool(stream), "no file stream file handle");
     // An empty stream would read back as an empty file in place of the path: only bytes are embedded.

@@ -69,8 +69,7 @@ int32_t masterStyleNameForBranchLevel(int64_t level);
 // 3 web, 4 mail, 1 folder (a path ending in a separator), 2 file, 0 otherwise.
 int32_t linkTypeForWindowsObjectLink(const QXWINObjectLink* link);
 int32_t attachmentTypeForWindowsObjectRes(const QXWINObjectRes& resource);
-std::optional<std::string> targetRefFromWinObjectLink(const QXWINObjectLink* link,
-                                                      const std::optional<std::string>& embeddedDataFolder);
+std::optional<std::string> targetRefFromWinObjectLink(const QXWINObjectLink* link, QXWINImportContext& context);
 
 // QXStyleSheetNode and QXStyleNode (WindowsImporting)
 // Master styles 2 to 6 from the group's first five level maps; no masters for an empty or absent group.

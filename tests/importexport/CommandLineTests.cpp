@@ -1,4 +1,7 @@
 #include "ImportHelpers.h"
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXReferenceNode.h"
 #include "utilities/HSZipArchive.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -95,8 +99,18 @@ TEST(CommandLine, ProjectExportsShowThePlannedDates) {
 
 TEST(CommandLine, PackAndGoCopiesFilesOfTheDocumentsOwnFolder) {
     testsupport::TemporaryFolder folder;
-    // The welcome map links README.md beside it: a file of the document's own folder goes to the zip's top.
-    auto packed = run("examples/welcome.zvd --pack-and-go '" + folder.file("Welcome.zip") + "'");
+    // A map that links README.md beside it: a file of the document's own folder goes to the zip's top.
+    {
+        auto document = std::make_shared<QXDocumentNode>();
+        auto root = std::make_shared<QXBranchNode>();
+        document->addRootBranch(root);
+        root->setTitle("Welcome");
+        root->addAttachmentWithType(QXAttachmentFile)->setTargetRef("file:README.md");
+        auto data = document->zipData();
+        ASSERT_TRUE(data && data->writeToFile(folder.file("Welcome.zvd"), true));
+        std::ofstream(folder.file("README.md")) << "# Read me\n";
+    }
+    auto packed = run("'" + folder.file("Welcome.zvd") + "' --pack-and-go '" + folder.file("Welcome.zip") + "'");
     ASSERT_EQ(packed.status, 0) << packed.output;
     bool ok = false;
     const std::string listing = testsupport::commandOutput(

@@ -76,3 +76,28 @@ TEST_F(WelcomeDocumentTest, ErrorsGiveTheReasonAndAStatus) {
     EXPECT_EQ(run(plexmora, {"--version"}).status, 0);
     EXPECT_EQ(run(plexmora, {"--help"}).status, 0);
 }
+
+// The welcome map carries what it links: every export of it, and a pack-and-go, runs without a warning or a note, and
+// its "Read me" attachment comes out with the map.
+TEST_F(WelcomeDocumentTest, EveryExportOfTheWelcomeMapIsClean) {
+    const std::string regenerated = folder.file("welcome.zvd");
+    ASSERT_EQ(run(makewelcome, {regenerated}).status, 0);
+    for (const std::string& path : {regenerated, std::string("examples/welcome.zvd")}) {
+        for (const char* extension :
+             {"docx", "pptx", "rtf", "rtfd", "png", "pdf", "svg", "opml", "html", "zvdx", "qxp", "xml"}) {
+            const std::string out = folder.file(std::string("out.") + extension);
+            auto exported = run(plexmora, {path, "--export", out}, true);
+            EXPECT_EQ(exported.status, 0) << path << " " << extension;
+            EXPECT_EQ(exported.output, "") << path << " " << extension;
+        }
+        auto packed = run(plexmora, {path, "--pack-and-go", folder.file("welcome.zip")}, true);
+        EXPECT_EQ(packed.status, 0) << path;
+        EXPECT_EQ(packed.output, "") << path;
+        std::filesystem::remove(folder.file("welcome.zip"));
+    }
+    // The site holds the attachment beside its pages.
+    bool found = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.file("out")))
+        found = found || entry.path().filename() == "README.md";
+    EXPECT_TRUE(found) << "the site carries no README.md";
+}
