@@ -34,6 +34,8 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/gtk/GtkBackend.h"
+#include "platform/ui/Backend.h"
+#include "platform/ui/FrameAnimation.h"
 
 #include <gtest/gtest.h>
 
@@ -392,9 +394,29 @@ TEST_F(SidebarGtkTest, TheSidebarSlidesOutAndBackToItsPlace) {
     EXPECT_FALSE(manager.sidebar()->isHidden());
 }
 
+// The window's own frame clock with each of its frames one eighth of an animation, however long the frames take: a
+// loaded machine draws fewer frames in an animation's time, never fewer steps.
+namespace {
+class EighthsPerFrame {
+public:
+    explicit EighthsPerFrame(double duration) {
+        platform::FrameAnimation::setTickSource([duration](Window& window, std::function<bool(double)> tick) {
+            auto* native = window.nativeWindow();
+            return native && native->addTickCallback([duration, tick = std::move(tick), frame = 0](double) mutable {
+                return tick(duration * frame++ / 8);
+            });
+        });
+    }
+    ~EighthsPerFrame() { platform::FrameAnimation::setTickSource({}); }
+    EighthsPerFrame(const EighthsPerFrame&) = delete;
+    EighthsPerFrame& operator=(const EighthsPerFrame&) = delete;
+};
+} // namespace
+
 // The toolbar's note button grows the note pane under the map over several painted frames to its height, and
 // shrinks it again the same way until it is gone; the map takes the room back.
 TEST_F(SidebarGtkTest, TheNotePaneGrowsAndShrinksFromTheToolbar) {
+    EighthsPerFrame frames(QXViewsLayoutManager::TextNoteAnimationDuration);
     testsupport::TemporaryFolder folder;
     auto* controller = open(folder, "examples/welcome.zvd");
     ASSERT_TRUE(controller);

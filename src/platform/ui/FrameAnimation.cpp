@@ -55,7 +55,10 @@ void FrameAnimation::startInWindow(Window& window) {
         finish();
         return;
     }
-    // A window hidden while it animates draws no frames: the animation ends a second after its time anyway.
+    // A window hidden while it animates draws no frames: the animation ends a second after its time anyway. A
+    // test's clock keeps the time itself.
+    if (tickSource())
+        return;
     RunLoop::main().performAfterDelay(this, [weak] {
         if (auto self = weak.lock())
             self->finish();

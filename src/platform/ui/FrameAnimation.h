@@ -28,7 +28,8 @@ public:
 
     // The progress eased in and out: slow at both ends.
     static double easeInOut(double linear);
-    // Replaces the windows' frame clocks (tests step a clock of their own); an empty source restores them.
+    // Replaces the windows' frame clocks (tests step a clock of their own, which alone ends an animation then); an
+    // empty source restores them.
     static void setTickSource(TickSource source);
 
 private:
