@@ -138,6 +138,10 @@ public:
                         int64_t row) override;
     bool writeRowsWithIndexes(platform::TableView& table, const std::set<int64_t>& rows,
                               platform::Pasteboard& pasteboard) override;
+    // The outline's own forms stay as their data source and delegate answer them.
+    using platform::OutlineViewDataSource::acceptDrop;
+    using platform::OutlineViewDataSource::validateDrop;
+    using platform::OutlineViewDelegate::willDisplayCell;
     uint64_t validateDrop(platform::TableView& table, platform::DraggingInfo& info, int64_t row,
                           platform::TableViewDropOperation operation) override;
     bool acceptDrop(platform::TableView& table, platform::DraggingInfo& info, int64_t row,

@@ -204,6 +204,9 @@ public:
     bool canDropBranches(const std::string& dragString, QXBranchNode* parent);
 
     // ---- Delegate ----
+    // The table's forms stay as its delegate answers them.
+    using platform::TableViewDelegate::shouldEditTableColumn;
+    using platform::TableViewDelegate::willDisplayCell;
     std::optional<double> heightOfRowByItem(platform::OutlineView&, platform::OutlineItem item) override;
     void willDisplayCell(platform::OutlineView&, platform::Cell& cell, platform::TableColumn& column,
                          platform::OutlineItem item) override;

@@ -89,7 +89,7 @@ public:
     bool replaceEnabled();
     bool replaceAllEnabled() { return nextEnabled(); }
     bool replaceAndFindEnabled() { return replaceEnabled(); }
-    bool validateMenuItem(platform::MenuItem& item);
+    bool validateMenuItem(platform::MenuItem& item) override;
 
     QXDocumentSearchEnumerator* searchEnumerator();
     // The walk over the window's document in `walk`, made there when there is none yet (find and spelling).

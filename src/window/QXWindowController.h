@@ -143,7 +143,7 @@ public:
 
     // ---- Document ----
     QXDocument* qxDocument() const;
-    QXDocumentNode* documentNode() const;
+    QXDocumentNode* documentNode() const override;
     // Attaches a document (null detaches); the controller joins the document's window controllers first.
     void setQXDocument(const std::shared_ptr<QXDocument>& document);
     // Cancels delayed work and drops every lazily made view and owned object.
@@ -156,21 +156,21 @@ public:
     std::shared_ptr<platform::View> outlineMapView() { return viewOfKind(ViewKind::Outline); }
     std::shared_ptr<platform::View> timelineMapView() { return viewOfKind(ViewKind::Timeline); }
     std::shared_ptr<platform::View> timeOutlineMapView() { return viewOfKind(ViewKind::TimeOutline); }
-    std::shared_ptr<platform::View> ganttMapView() { return viewOfKind(ViewKind::GanttChart); }
+    std::shared_ptr<platform::View> ganttMapView() override { return viewOfKind(ViewKind::GanttChart); }
     std::shared_ptr<platform::View> ganttOutlineMapView() { return viewOfKind(ViewKind::GanttOutline); }
     std::shared_ptr<platform::View> printLayoutView() { return viewOfKind(ViewKind::PrintLayout); }
     // Whether a view of that kind has been made.
     bool hasViewOfKind(ViewKind kind) const { return m_views[size_t(kind)] != nullptr; }
     std::vector<std::shared_ptr<platform::View>> documentViews();
-    std::shared_ptr<platform::View> documentView();
+    std::shared_ptr<platform::View> documentView() override;
     std::shared_ptr<platform::View> workAreaView();
     QXDocumentView* documentViewInterface();
-    QXLayoutContext* layoutContext();
-    std::shared_ptr<QXLayoutNode> layoutNode();
+    QXLayoutContext* layoutContext() override;
+    std::shared_ptr<QXLayoutNode> layoutNode() override;
     std::shared_ptr<QXLayoutNode> printedLayoutNode() override;
-    int documentLayout() const { return m_documentLayout; }
-    void setDocumentLayout(int layout);
-    void layoutDocumentViews() { layoutDocumentViews(false); }
+    int documentLayout() const override { return m_documentLayout; }
+    void setDocumentLayout(int layout) override;
+    void layoutDocumentViews() override { layoutDocumentViews(false); }
     void layoutDocumentViews(bool force);
     void performLayoutDocumentViews();
     void updateMainMenu();
@@ -178,23 +178,23 @@ public:
     platform::Rect workAreaScreenRect() override;
 
     // ---- Selection ----
-    QXSelection::Ptr selection();
-    void setSelection(QXSelection::Ptr selection);
-    QXBranchNode* selectedBranch();
+    QXSelection::Ptr selection() override;
+    void setSelection(QXSelection::Ptr selection) override;
+    QXBranchNode* selectedBranch() override;
 
     // ---- Owned objects ----
     QXViewsLayoutManager& viewsManager();
     bool hasViewsManager() const { return m_viewsManager != nullptr; }
     QXInspectorManaging& inspectorManager();
     QXTextNoteEditing& textNoteEditor();
-    QXWindowPanel* legendInspector();
+    QXWindowPanel* legendInspector() override;
     QXWindowPanel* overviewInspector();
     // The media library window of this document window, made on first use.
     QXMCMediaController& mediaController();
     QXFormatBarManager& formatBarManager();
     std::map<std::string, platform::Data>& cachedPreview() { return m_cachedPreview; }
 
-    bool isTextNoteVisible() const { return m_textNoteVisible; }
+    bool isTextNoteVisible() const override { return m_textNoteVisible; }
     void setTextNoteVisible(bool visible) { m_textNoteVisible = visible; }
     bool isOverviewVisible() const { return m_overviewVisible; }
     void setOverviewVisible(bool visible) { m_overviewVisible = visible; }
@@ -272,16 +272,16 @@ public:
     static int64_t typeForSegment(int64_t segment);
     static int64_t segmentForType(int64_t type);
     std::optional<platform::Image> menuIconForTag(int64_t tag);
-    bool isStyleTemplate() const;
+    bool isStyleTemplate() const override;
 
     // ---- Validation (QXWindowController+Validation.cpp) ----
     bool validateMenuItem(platform::MenuItem& item) override;
     bool validateToolbarItem(platform::ToolbarItem& item) override;
 
     // ---- Commands (QXWindowController+Actions.cpp) ----
-    void switchToView(int64_t layout);
+    void switchToView(int64_t layout) override;
     void togglePrintView();
-    void toggleTextEditor();
+    void toggleTextEditor() override;
     void showTextEditor();
     void hideTextEditor();
     void switchTextEditor();
@@ -429,11 +429,12 @@ public:
     void openPictureWithReference(const std::shared_ptr<QXReferenceNode>& reference);
     // The same on the next pass of the run loop, when the views know the note.
     void openTextNoteEditorLater(const std::shared_ptr<QXReferenceNode>& note);
-    void addHyperlinkAttachmentWithURL(const std::string& url);
+    void addHyperlinkAttachmentWithURL(const std::string& url) override;
     // A hyperlink as typed (scheme added when missing) attached to the selected branch; null when it is empty.
     std::shared_ptr<QXReferenceNode> attachHyperlink(const std::string& link, const std::string& label);
     void addAttachmentOfType(int32_t subtype);
     std::shared_ptr<QXReferenceNode> addAttachmentFileOfType(const std::string& path, int32_t subtype);
+    using QXMapViewHost::addAttachmentImage;
     std::shared_ptr<QXReferenceNode> addAttachmentImage(const platform::Image& image, QXBranchNode& branch,
                                                         const std::string& name = {});
     // The folder of pictures attached from the pasteboard.
@@ -447,8 +448,8 @@ public:
     void showAllBranchData(bool show);
     void resetBranchData();
     void toggleBranchDataProperty(const std::string& property);
-    bool branchDataProperty(const std::string& property);
-    void setBranchDataProperty(bool show, const std::string& property);
+    bool branchDataProperty(const std::string& property) override;
+    void setBranchDataProperty(bool show, const std::string& property) override;
     // Outline, task and Gantt actions (QXWindowController+Project.cpp).
     // The outline of the layout shown (outline, time outline, Gantt table); null in other layouts.
     QXOutlineMapView* activeOutlineView();

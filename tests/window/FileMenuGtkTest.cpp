@@ -138,7 +138,7 @@ TEST_F(FileMenuGtkTest, EscapeClosesTheAdditionalFoldersSheet) {
                 if (item->action() == "selectAll:")
                     selectAll = item;
     ASSERT_TRUE(selectAll);
-    EXPECT_FALSE(Application::shared().validateMenuItem(*selectAll)) << "the window under the sheet takes commands";
+    EXPECT_FALSE(Application::shared().isMenuItemEnabled(*selectAll)) << "the window under the sheet takes commands";
     // The menu bar stays the user's: the sheet hangs below it, so a click on a title the sheet spans opens that
     // menu, with the window's commands greyed in it. Escape closes the menu, then the sheet.
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->standsWherePlaced(*sheet); }, 10))

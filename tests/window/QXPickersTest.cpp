@@ -174,7 +174,7 @@ TEST(QXPickersTest, AChoiceFromAToolbarPickerIsOneUndoStep) {
     const std::string before = pickersSaved(controller);
 
     auto item = toolbarItem(controller, "QXBranchShape");
-    ASSERT_TRUE(platform::Application::shared().validateToolbarItem(*item));
+    ASSERT_TRUE(platform::Application::shared().isToolbarItemEnabled(*item));
     platform::Application::shared().sendAction(item->action(), item->target().get(), item.get());
     platform::RunLoop::main().runUntilIdle();
     auto* popover = controller.branchShapeController();

@@ -450,7 +450,7 @@ TEST(QXWindowControllerTest, ToolbarPopUpsListTheirChoices) {
 
     // Choosing Gantt from the pop-up switches the layout; a numbering entry numbers the document.
     auto gantt = controller.toolbarMapViewPopUpButton()->itemAtIndex(8);
-    ASSERT_TRUE(platform::Application::shared().validateMenuItem(*gantt));
+    ASSERT_TRUE(platform::Application::shared().isMenuItemEnabled(*gantt));
     platform::Application::shared().sendAction(gantt->action(), gantt->target().get(), gantt.get());
     EXPECT_EQ(controller.documentLayout(), QXLayoutGantt);
     auto scheme = controller.toolbarNumberingPopUpButton()->itemAtIndex(3);

@@ -288,7 +288,7 @@ bool Application::validateItem(const UserInterfaceItem& item, Responder* target)
     return receiver->validateUserInterfaceItem(item);
 }
 
-bool Application::validateMenuItem(MenuItem& item) const {
+bool Application::isMenuItemEnabled(MenuItem& item) const {
     if (item.action().empty())
         return item.hasSubmenu();
     auto target = item.target();
@@ -298,7 +298,7 @@ bool Application::validateMenuItem(MenuItem& item) const {
     return receiver->validateMenuItem(item);
 }
 
-bool Application::validateToolbarItem(ToolbarItem& item) const {
+bool Application::isToolbarItemEnabled(ToolbarItem& item) const {
     auto target = item.target();
     Responder* receiver = target ? target.get() : targetForAction(item.action());
     if (!receiver || !receiver->respondsToAction(item.action()))

@@ -108,10 +108,10 @@ public:
     Responder* targetForAction(const std::string& action) const;
     bool sendAction(const std::string& action, Responder* target, UserInterfaceItem* sender);
     // Whether a menu item is enabled: its target (or the chain's) must answer the action and validate it.
-    bool validateMenuItem(MenuItem& item) const;
+    bool isMenuItemEnabled(MenuItem& item) const;
     bool validateItem(const UserInterfaceItem& item, Responder* target) const;
     // A toolbar item is enabled when its target (or the chain's) answers the action and validates it.
-    bool validateToolbarItem(ToolbarItem& item) const;
+    bool isToolbarItemEnabled(ToolbarItem& item) const;
     // Enables the items of a menu (and its submenus) as validation says.
     void updateMenu(Menu& menu) const;
     const std::shared_ptr<Menu>& mainMenu() const { return m_mainMenu; }

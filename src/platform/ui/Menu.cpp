@@ -183,7 +183,7 @@ bool Menu::performKeyEquivalent(const Event& event) {
             (item->keyEquivalentModifierMask() & relevant) != held)
             continue;
         auto& application = Application::shared();
-        if (!application.validateMenuItem(*item))
+        if (!application.isMenuItemEnabled(*item))
             return false;
         application.sendAction(item->action(), item->target().get(), item.get());
         return true;

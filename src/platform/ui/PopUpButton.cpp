@@ -143,7 +143,7 @@ void PopUpButton::mouseDown(const Event& event) {
     if (!isEnabled() || !window() || numberOfItems() == 0)
         return;
     for (auto& item : m_menu->itemArray())
-        item->setEnabled(item->action().empty() || Application::shared().validateMenuItem(*item));
+        item->setEnabled(item->action().empty() || Application::shared().isMenuItemEnabled(*item));
     int64_t index = Application::shared().popUpMenu(*m_menu, *window(), event.locationInWindow());
     choose(index);
 }

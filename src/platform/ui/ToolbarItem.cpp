@@ -6,7 +6,7 @@ namespace platform {
 
 void ToolbarItem::validate() {
     if (m_autovalidates)
-        m_enabled = Application::shared().validateToolbarItem(*this);
+        m_enabled = Application::shared().isToolbarItemEnabled(*this);
 }
 
 } // namespace platform

@@ -558,7 +558,7 @@ void GtkChrome::sync() {
         auto item = entry.item.lock();
         if (!item)
             continue;
-        bool enabled = application.validateMenuItem(*item);
+        bool enabled = application.isMenuItemEnabled(*item);
         g_simple_action_set_enabled(entry.action, enabled);
         if (g_action_get_state_type(G_ACTION(entry.action)))
             g_simple_action_set_state(entry.action, g_variant_new_boolean(item->state() == ControlStateValue::On));
@@ -927,7 +927,7 @@ void GtkChrome::activated(GSimpleAction* action, GVariant*, gpointer data) {
         if (!item || item->hasSubmenu())
             return;
         auto keep = self->m_window.shared_from_this();
-        if (Application::shared().validateMenuItem(*item))
+        if (Application::shared().isMenuItemEnabled(*item))
             Application::shared().sendAction(item->action(), item->target().get(), item.get());
         pump();
         self->returnKeyboard();
