@@ -313,7 +313,7 @@ void Application::updateMenu(Menu& menu) const {
     for (auto& item : items) {
         if (item->isSeparatorItem())
             continue;
-        item->setEnabled(validateMenuItem(*item));
+        item->setEnabled(isMenuItemEnabled(*item));
         if (item->hasSubmenu())
             updateMenu(*item->submenu());
     }
