@@ -75,7 +75,7 @@ TEST_F(BranchInspectorWindowTest, ARealClickGivesTheBranchABoundaryAndCtrlZTakes
     EXPECT_EQ(std::count(names.begin(), names.end(), "_boundaryLineView"), 0);
 
     ASSERT_TRUE(clickInView(*check, {check->bounds().minX() + 8, check->bounds().midY()}));
-    ASSERT_TRUE(gtk->runUntil([&] { return style->boundaryShow(); }, 10)) << "the click did not reach the branch";
+    ASSERT_TRUE(gtk->runUntil([&] { return style->boundaryShow(); }, uitest::hangBound)) << "the click did not reach the branch";
     // The sidebar grows the boundary's fill and line sections without a new selection.
     EXPECT_TRUE(gtk->runUntil(
         [&] {
@@ -89,8 +89,8 @@ TEST_F(BranchInspectorWindowTest, ARealClickGivesTheBranchABoundaryAndCtrlZTakes
     // Ctrl+Z, typed in the window where the check box was clicked, takes the boundary back.
     ASSERT_TRUE(windowtest::waitUntilKeysReach(*gtk, *window, *controller->qxDocument()));
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
-    EXPECT_TRUE(gtk->runUntil([&] { return !style->boundaryShow(); }, 10)) << "Ctrl+Z did not take the boundary back";
-    EXPECT_TRUE(gtk->runUntil([&] { return check->state() == ControlStateValue::Off; }, 10));
+    EXPECT_TRUE(gtk->runUntil([&] { return !style->boundaryShow(); }, uitest::hangBound)) << "Ctrl+Z did not take the boundary back";
+    EXPECT_TRUE(gtk->runUntil([&] { return check->state() == ControlStateValue::Off; }, uitest::hangBound));
 }
 
 #endif

@@ -83,7 +83,7 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
     };
     const auto before = controller->layoutContext()->documentPageColor().value_or(Color::whiteColor());
     std::optional<Color> seen;
-    ASSERT_TRUE(gtk->runUntil([&] { return (seen = pixel()) && distance(*seen, before) < 0.06; }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return (seen = pixel()) && distance(*seen, before) < 0.06; }, uitest::hangBound))
         << "the background is not on screen where expected";
 
     // Real clicks: the well opens the colour panel, a swatch chooses the colour.
@@ -91,9 +91,9 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
         *window, well->convertPointToView({well->bounds().midX(), well->bounds().midY()}, nullptr));
     ASSERT_TRUE(wellCenter);
     ASSERT_TRUE(clickOnScreen(*wellCenter));
-    EXPECT_TRUE(gtk->runUntil([&] { return well->isActive(); }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return well->isActive(); }, uitest::hangBound));
     auto& panel = ColorPanel::sharedColorPanel();
-    ASSERT_TRUE(gtk->runUntil([&] { return panel.isVisible() && gtk->screenPointOfWindowPoint(panel, {0, 0}); }, 10));
+    ASSERT_TRUE(gtk->runUntil([&] { return panel.isVisible() && gtk->screenPointOfWindowPoint(panel, {0, 0}); }, uitest::hangBound));
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, panel)) << "the colour panel did not settle on the screen";
     auto grid = panel.contentView()->subviews().front();
     const Rect swatches = grid->bounds();
@@ -111,7 +111,7 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
         << "the chosen colour did not reach the map";
     const Color chosen = *controller->layoutContext()->documentPageColor();
     EXPECT_LT(distance(chosen, panel.color().withAlpha(1)), 0.01);
-    EXPECT_TRUE(gtk->runUntil([&] { return (seen = pixel()) && distance(*seen, chosen) < 0.06; }, 10))
+    EXPECT_TRUE(gtk->runUntil([&] { return (seen = pixel()) && distance(*seen, chosen) < 0.06; }, uitest::hangBound))
         << "the map was not repainted";
 
     // A click on the map gives the document window the keys back, the colour panel left open; Ctrl+Z there takes the
@@ -127,7 +127,7 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
         },
         10))
         << "Ctrl+Z did not undo the colour";
-    EXPECT_TRUE(gtk->runUntil([&] { return (seen = pixel()) && distance(*seen, before) < 0.06; }, 10))
+    EXPECT_TRUE(gtk->runUntil([&] { return (seen = pixel()) && distance(*seen, before) < 0.06; }, uitest::hangBound))
         << "the map was not repainted after undo";
     EXPECT_EQ(well->color(), controller->layoutContext()->documentPageColor().value_or(Color::whiteColor()));
 }
@@ -158,14 +158,14 @@ TEST_F(InspectorWindowTest, TheAdditionalFoldersSheetClosedFromItsTitleBarIsFree
             << "File > Additional Folders... opened no sheet";
         ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *sheet.lock()));
         ASSERT_TRUE(windowtest::clickTitleBarCloseButton(*gtk, *sheet.lock()));
-        ASSERT_TRUE(gtk->runUntil([&] { return window.lock()->attachedSheet() == nullptr; }, 10))
+        ASSERT_TRUE(gtk->runUntil([&] { return window.lock()->attachedSheet() == nullptr; }, uitest::hangBound))
             << "the sheet still blocks";
-        ASSERT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
+        ASSERT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, uitest::hangBound)) << "the keys are not back in the map";
     }
 
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+w"));
-    ASSERT_TRUE(gtk->runUntil([&] { return window.expired(); }, 10)) << "Ctrl+W did not close the map's window";
-    EXPECT_TRUE(gtk->runUntil([&] { return held.expired() && sheet.expired(); }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return window.expired(); }, uitest::hangBound)) << "Ctrl+W did not close the map's window";
+    EXPECT_TRUE(gtk->runUntil([&] { return held.expired() && sheet.expired(); }, uitest::hangBound))
         << "the sheet's controller was kept";
 }
 

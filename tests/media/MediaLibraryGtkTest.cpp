@@ -48,7 +48,7 @@ TEST_F(MediaLibraryGtkTest, ShowsThumbnailsAndSearchesTypedWords) {
     auto controller = std::make_shared<QXMCMediaController>();
     controller->showWindow();
     auto window = controller->window();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, uitest::hangBound));
     controller->selectCategory(storage().itemForId("ANIMALS"));
     ASSERT_EQ(controller->countActiveItems(), 5u);
 
@@ -62,7 +62,7 @@ TEST_F(MediaLibraryGtkTest, ShowsThumbnailsAndSearchesTypedWords) {
             bitmap->colorAtPixel(int(cell.midX()), int(bitmap->pixelsHigh() - (cell.maxY() - cell.width() / 2)));
         return colour.redComponent() > 0.8 && colour.greenComponent() < 0.3;
     };
-    EXPECT_TRUE(gtk->runUntil([&] { return isRed(4); }, 10)) << "the Wildcat thumbnail is drawn";
+    EXPECT_TRUE(gtk->runUntil([&] { return isRed(4); }, uitest::hangBound)) << "the Wildcat thumbnail is drawn";
 
     // A keyword typed into the search field fills the Search folder.
     window->makeKeyAndOrderFront();
@@ -76,8 +76,8 @@ TEST_F(MediaLibraryGtkTest, ShowsThumbnailsAndSearchesTypedWords) {
         },
         5));
     ASSERT_TRUE(testsupport::xdotool("key Return"));
-    EXPECT_TRUE(gtk->runUntil([&] { return storage().searchFolder()->subitems().size() == 2; }, 10));
-    EXPECT_TRUE(gtk->runUntil([&] { return !controller->isSearching(); }, 10));
+    EXPECT_TRUE(gtk->runUntil([&] { return storage().searchFolder()->subitems().size() == 2; }, uitest::hangBound));
+    EXPECT_TRUE(gtk->runUntil([&] { return !controller->isSearching(); }, uitest::hangBound));
     EXPECT_EQ(controller->firstCategory(), storage().searchFolder());
     EXPECT_EQ(controller->countActiveItems(), 2u);
 }

@@ -98,7 +98,7 @@ protected:
         window.contentView()->addSubview(view);
         show(window);
         clickAt(window, uitest::centerOf(*view));
-        ASSERT_TRUE(gtk->runUntil([&] { return window.firstResponder() == view.get(); }, 5));
+        ASSERT_TRUE(gtk->runUntil([&] { return window.firstResponder() == view.get(); }, uitest::hangBound));
     }
     GtkBackend* gtk = nullptr;
 };
@@ -120,12 +120,12 @@ TEST_F(GtkBackendTest, RealClickRunsTheActionAndTypedTextReachesTheField) {
     show(*window);
 
     clickAt(*window, uitest::centerOf(*button));
-    EXPECT_TRUE(gtk->runUntil([&] { return presses == 1; }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return presses == 1; }, uitest::hangBound));
 
     clickAt(*window, uitest::centerOf(*field));
-    EXPECT_TRUE(gtk->runUntil([&] { return window->firstResponder() == field.get(); }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return window->firstResponder() == field.get(); }, uitest::hangBound));
     ASSERT_TRUE(testsupport::xdotool("type --delay 30 'Hello map'"));
-    EXPECT_TRUE(gtk->runUntil([&] { return field->stringValue() == "Hello map"; }, 5)) << field->stringValue();
+    EXPECT_TRUE(gtk->runUntil([&] { return field->stringValue() == "Hello map"; }, uitest::hangBound)) << field->stringValue();
     ASSERT_TRUE(testsupport::xdotool("key Return"));
     gtk->runUntil([&] { return field->currentEditor() && field->currentEditor()->selectedRange().length == 9; }, 5);
 
@@ -207,17 +207,17 @@ TEST_F(GtkBackendTest, TextOfAnyScriptReachesTheTextViewThroughTheInputMethod) {
     ASSERT_TRUE(std::system("xmodmap -e 'keycode any = udiaeresis' -e 'keycode any = ssharp' "
                             "-e 'keycode any = U6771' -e 'keycode any = U4EAC'") == 0);
     auto mapped = [&] { return gtk->keyboardHasKeysyms({"udiaeresis", "ssharp", "U6771", "U4EAC"}); };
-    ASSERT_TRUE(gtk->runUntil(mapped, 10)) << "GTK never read the new keyboard map";
+    ASSERT_TRUE(gtk->runUntil(mapped, uitest::hangBound)) << "GTK never read the new keyboard map";
     const std::string typed = "Gr\xC3\xBC\xC3\x9F"
                               "e \xE6\x9D\xB1\xE4\xBA\xAC"; // "Grüße 東京"
     ASSERT_TRUE(testsupport::xdotool("type --delay 60 '" + typed + "'"));
-    EXPECT_TRUE(gtk->runUntil([&] { return text->string() == typed; }, 10)) << text->string();
+    EXPECT_TRUE(gtk->runUntil([&] { return text->string() == typed; }, uitest::hangBound)) << text->string();
 
     // Text an input method composes arrives whole, as one typing step after the keys.
     ASSERT_TRUE(gtk->commitInputMethodText(*window, "\xE3\x81\x8B\xE3\x81\xAA")); // "かな"
     EXPECT_EQ(text->string(), typed + "\xE3\x81\x8B\xE3\x81\xAA");
     testsupport::xdotool("key BackSpace");
-    EXPECT_TRUE(gtk->runUntil([&] { return text->string() == typed + "\xE3\x81\x8B"; }, 5)) << text->string();
+    EXPECT_TRUE(gtk->runUntil([&] { return text->string() == typed + "\xE3\x81\x8B"; }, uitest::hangBound)) << text->string();
 }
 
 TEST_F(GtkBackendTest, TheInputMethodsPreeditShowsAsMarkedTextUntilCommitted) {
@@ -229,15 +229,15 @@ TEST_F(GtkBackendTest, TheInputMethodsPreeditShowsAsMarkedTextUntilCommitted) {
         GTEST_SKIP() << "xmodmap is not installed";
     // A dead key starts a composition that the input method shows as its pre-edit; the next letter commits.
     ASSERT_TRUE(std::system("xmodmap -e 'keycode any = dead_acute'") == 0);
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->keyboardHasKeysyms({"dead_acute"}); }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->keyboardHasKeysyms({"dead_acute"}); }, uitest::hangBound))
         << "GTK never read the new keyboard map";
     text->insertText("caf");
     ASSERT_TRUE(testsupport::xdotool("key dead_acute"));
-    ASSERT_TRUE(gtk->runUntil([&] { return text->hasMarkedText(); }, 5)) << text->string();
+    ASSERT_TRUE(gtk->runUntil([&] { return text->hasMarkedText(); }, uitest::hangBound)) << text->string();
     EXPECT_EQ(text->markedRange(), (Range{3, 1}));
     EXPECT_EQ(text->selectedRange(), (Range{4, 0}));
     ASSERT_TRUE(testsupport::xdotool("key e"));
-    EXPECT_TRUE(gtk->runUntil([&] { return text->string() == "caf\xC3\xA9" && !text->hasMarkedText(); }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return text->string() == "caf\xC3\xA9" && !text->hasMarkedText(); }, uitest::hangBound))
         << text->string();
     // The composition undoes as one step, leaving the text before it.
     RunLoop::main().runUntilIdle();
@@ -246,12 +246,12 @@ TEST_F(GtkBackendTest, TheInputMethodsPreeditShowsAsMarkedTextUntilCommitted) {
 
     // Escape cancels a composition: nothing is typed.
     ASSERT_TRUE(testsupport::xdotool("key dead_acute"));
-    ASSERT_TRUE(gtk->runUntil([&] { return text->hasMarkedText(); }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return text->hasMarkedText(); }, uitest::hangBound));
     ASSERT_TRUE(testsupport::xdotool("key Escape"));
-    EXPECT_TRUE(gtk->runUntil([&] { return !text->hasMarkedText(); }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return !text->hasMarkedText(); }, uitest::hangBound));
     // Whatever the Escape would type arrives before the letter pressed after it.
     ASSERT_TRUE(testsupport::xdotool("key x"));
-    EXPECT_TRUE(gtk->runUntil([&] { return text->string().size() > 3; }, 5)) << text->string();
+    EXPECT_TRUE(gtk->runUntil([&] { return text->string().size() > 3; }, uitest::hangBound)) << text->string();
     EXPECT_EQ(text->string(), "cafx");
 }
 
@@ -265,20 +265,20 @@ TEST_F(GtkBackendTest, AGlobalHotKeyFiresOnlyForItsKeyAndModifiers) {
     // A key the keyboard does not have cannot be grabbed.
     EXPECT_FALSE(gtk->registerGlobalHotKey(8, "test", keycode::F20, modifiers, [](uint32_t) {}));
     ASSERT_TRUE(testsupport::xdotool("key ctrl+alt+shift+4"));
-    ASSERT_TRUE(gtk->runUntil([&] { return !pressed.empty(); }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return !pressed.empty(); }, uitest::hangBound));
     EXPECT_EQ(pressed, std::vector<uint32_t>{7});
     ASSERT_TRUE(testsupport::xdotool("key Num_Lock ctrl+alt+shift+4 Num_Lock"));
-    ASSERT_TRUE(gtk->runUntil([&] { return pressed.size() == 2; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return pressed.size() == 2; }, uitest::hangBound));
     // Keys that must not fire are each followed by a key grabbed as well: the display sends the key events in
     // order, so once the later key has fired, the earlier one would have.
     ASSERT_TRUE(gtk->registerGlobalHotKey(9, "test", keycode::Five, modifiers,
                                           [&](uint32_t identifier) { pressed.push_back(identifier); }));
     testsupport::xdotool("key ctrl+alt+4 ctrl+alt+shift+5");
-    ASSERT_TRUE(gtk->runUntil([&] { return pressed.size() >= 3; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return pressed.size() >= 3; }, uitest::hangBound));
     EXPECT_EQ(pressed, (std::vector<uint32_t>{7, 7, 9}));
     gtk->unregisterGlobalHotKey(7);
     testsupport::xdotool("key ctrl+alt+shift+4 ctrl+alt+shift+5");
-    ASSERT_TRUE(gtk->runUntil([&] { return pressed.size() >= 4; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return pressed.size() >= 4; }, uitest::hangBound));
     EXPECT_EQ(pressed, (std::vector<uint32_t>{7, 7, 9, 9}));
     gtk->unregisterGlobalHotKey(9);
 }
@@ -323,7 +323,7 @@ TEST_F(GtkBackendTest, PopUpButtonChoosesFromARealMenu) {
     auto timer =
         Timer::scheduledTimer(0.5, false, [](Timer&) { testsupport::xdotool("key --delay 80 Down Down Down Return"); });
     clickAt(*window, uitest::centerOf(*popup));
-    EXPECT_TRUE(gtk->runUntil([&] { return sent == 1; }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return sent == 1; }, uitest::hangBound));
     EXPECT_EQ(popup->titleOfSelectedItem(), "Large");
     timer->invalidate();
 }
@@ -358,7 +358,7 @@ TEST_F(GtkBackendTest, RealDragTracksASlider) {
             testsupport::xdotool(steps[next++]);
     });
     ASSERT_TRUE(testsupport::xdotool(command(*from, "mousedown 1")));
-    EXPECT_TRUE(gtk->runUntil([&] { return !values.empty() && values.back() == 50; }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return !values.empty() && values.back() == 50; }, uitest::hangBound));
     EXPECT_EQ(values.size(), 2u); // continuous: 25 on the way, then 50
     timer->invalidate();
 }
@@ -411,7 +411,7 @@ TEST_F(GtkBackendTest, ClicksCountByTheDisplaysTimesNotByWhenTheyAreRead) {
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click --repeat 2 --delay %d 1", int(at->x),
                       int(at->y), c.apart);
         ASSERT_TRUE(testsupport::xdotool(arguments));
-        EXPECT_TRUE(gtk->runUntil([&] { return view->releases.size() == 2; }, 10));
+        EXPECT_TRUE(gtk->runUntil([&] { return view->releases.size() == 2; }, uitest::hangBound));
         EXPECT_EQ(view->presses, c.counts);
         EXPECT_EQ(view->releases, c.counts);
     }
@@ -496,7 +496,7 @@ TEST_F(GtkBackendTest, PrintDialogIsAnsweredOrCancelled) {
     EXPECT_TRUE(operation->runOperation());
     timer->invalidate();
     std::string pdfinfo = "pdfinfo '" + folder.file("printed.pdf") + "' | grep -q '^Pages: *2$'";
-    EXPECT_TRUE(gtk->runUntil([&] { return std::system(pdfinfo.c_str()) == 0; }, 10));
+    EXPECT_TRUE(gtk->runUntil([&] { return std::system(pdfinfo.c_str()) == 0; }, uitest::hangBound));
 }
 
 TEST_F(GtkBackendTest, TerminateEndsTheMainLoop) {
@@ -616,9 +616,9 @@ TEST_F(GtkBackendTest, ClipboardHelper) {
         pasteboard.declareTypes({PasteboardTypeString, "QXSelectionPboardType"}, nullptr);
         pasteboard.setStringForType("from the helper", PasteboardTypeString);
         pasteboard.setStringForType("Local pasteboard", "QXSelectionPboardType");
-        ASSERT_TRUE(gtk->runUntil([&] { return gtk->ownsSystemPasteboard(pasteboard); }, 5));
+        ASSERT_TRUE(gtk->runUntil([&] { return gtk->ownsSystemPasteboard(pasteboard); }, uitest::hangBound));
         // Serve until the other program copies something of its own.
-        EXPECT_TRUE(gtk->runUntil([&] { return !gtk->ownsSystemPasteboard(pasteboard); }, 20));
+        EXPECT_TRUE(gtk->runUntil([&] { return !gtk->ownsSystemPasteboard(pasteboard); }, uitest::hangBound));
         return;
     }
     EXPECT_TRUE(gtk->runUntil(
@@ -655,7 +655,7 @@ TEST_F(GtkBackendTest, ClipboardCrossesBetweenPrograms) {
     pasteboard.declareTypes({PasteboardTypeString, PasteboardTypeFileNames}, nullptr);
     pasteboard.setStringForType("from the parent", PasteboardTypeString);
     pasteboard.writeFileNames({"/tmp/a b.zvd", "/tmp/\xC3\xA9t\xC3\xA9.png"});
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->ownsSystemPasteboard(pasteboard); }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->ownsSystemPasteboard(pasteboard); }, uitest::hangBound));
     pid_t reader = spawnHelper("read");
     ASSERT_GT(reader, 0);
     int readerStatus = waitServing(reader);
@@ -769,7 +769,7 @@ TEST_F(GtkBackendTest, DragHelper) {
     std::fclose(file);
     std::rename((written + ".part").c_str(), written.c_str());
     if (sourcing) {
-        ASSERT_TRUE(gtk->runUntil([&] { return source->operation.has_value(); }, 30));
+        ASSERT_TRUE(gtk->runUntil([&] { return source->operation.has_value(); }, uitest::hangBound));
         EXPECT_EQ(*source->operation, DragOperationCopy);
     } else {
         // The parent's drag shows its blue image under the mouse over this window too.
@@ -778,7 +778,7 @@ TEST_F(GtkBackendTest, DragHelper) {
             auto shot = gtk->captureContent(*window);
             sawImage = sawImage || (shot && countPixels(*shot, 0x0000FF) > 100);
         };
-        ASSERT_TRUE(gtk->runUntil([&] { return target->dropped; }, 30));
+        ASSERT_TRUE(gtk->runUntil([&] { return target->dropped; }, uitest::hangBound));
         EXPECT_EQ(target->files, draggedFiles);
         EXPECT_TRUE(sawImage);
     }
@@ -803,14 +803,14 @@ TEST_F(GtkBackendTest, DragsCrossBetweenPrograms) {
         setenv("PLEXMORA_DND_POINT", pointFile.c_str(), 1);
         pid_t helper = spawnHelper(mode, "DragHelper", "PLEXMORA_DND_HELPER");
         ASSERT_GT(helper, 0);
-        ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(pointFile); }, 20));
+        ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(pointFile); }, uitest::hangBound));
         int x = 0, y = 0;
         std::FILE* file = std::fopen(pointFile.c_str(), "r");
         ASSERT_TRUE(file && std::fscanf(file, "%d %d", &x, &y) == 2);
         std::fclose(file);
         // The helper writes the point once its window is on the screen and painted.
         drag({double(x), double(y)});
-        EXPECT_TRUE(gtk->runUntil(done, 20));
+        EXPECT_TRUE(gtk->runUntil(done, uitest::hangBound));
         int status = -1;
         gtk->runUntil([&] { return waitpid(helper, &status, WNOHANG) == helper; }, 30);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << mode;
@@ -932,7 +932,7 @@ TEST_F(GtkBackendTest, TheDragImageFollowsTheMouseOverTheWindow) {
         }
         ++step;
     });
-    const bool dropped = gtk->runUntil([&] { return source->operation.has_value(); }, 60);
+    const bool dropped = gtk->runUntil([&] { return source->operation.has_value(); }, uitest::hangBound);
     driving->invalidate();
     ASSERT_TRUE(dropped);
     EXPECT_EQ(*source->operation, DragOperationCopy);

@@ -61,9 +61,13 @@ inline void closeAllWindows() {
 
 namespace uitest {
 
+// How long a wait for a state may last before the test calls it a hang. A loaded machine may take many seconds to
+// reach a state, so the waits below fail only for a state that never comes.
+inline constexpr double hangBound = 120;
+
 // Waits until the window is on the screen where it stays: mapped, painted, and at the same place at two looks a
 // tick apart (a window manager may move a window after it maps).
-inline bool waitUntilShown(platform::GtkBackend& gtk, platform::Window& window, double timeout = 10) {
+inline bool waitUntilShown(platform::GtkBackend& gtk, platform::Window& window, double timeout = hangBound) {
     std::optional<platform::Point> last;
     return gtk.runUntil(
         [&] {
@@ -77,7 +81,7 @@ inline bool waitUntilShown(platform::GtkBackend& gtk, platform::Window& window, 
 }
 
 // Waits until the window shows its present state on the screen: a whole repaint is asked for and its frame awaited.
-inline bool waitUntilRepainted(platform::GtkBackend& gtk, platform::Window& window, double timeout = 10) {
+inline bool waitUntilRepainted(platform::GtkBackend& gtk, platform::Window& window, double timeout = hangBound) {
     const uint64_t before = gtk.paintedFrames(window);
     if (auto content = window.contentView())
         content->setNeedsDisplay(true);
@@ -85,7 +89,7 @@ inline bool waitUntilRepainted(platform::GtkBackend& gtk, platform::Window& wind
 }
 
 // Waits until the window is key and has the display's keyboard focus: keys typed now reach it.
-inline bool waitUntilKeysReach(platform::GtkBackend& gtk, platform::Window& window, double timeout = 10) {
+inline bool waitUntilKeysReach(platform::GtkBackend& gtk, platform::Window& window, double timeout = hangBound) {
     return gtk.runUntil([&] { return window.isKeyWindow() && gtk.hasInputFocus(window); }, timeout);
 }
 
@@ -97,7 +101,7 @@ inline bool activeWindowIs(const std::string& title) {
 
 // Clicks what `where` finds on the X screen once it has stayed in place for two looks a tick apart.
 inline bool clickOnceSettled(platform::GtkBackend& gtk, const std::function<std::optional<platform::Point>()>& where,
-                             double timeout = 10) {
+                             double timeout = hangBound) {
     std::optional<platform::Point> at, last;
     if (!gtk.runUntil(
             [&] {

@@ -166,7 +166,7 @@ TEST_F(ImportProgressGtkTest, CancelOnTheProgressPanelDropsALongImport) {
     auto& documents = DocumentController::sharedDocumentController();
     ASSERT_EQ(documents.documents().size(), 1u);
     auto window = map->windowControllers().front()->window();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, uitest::hangBound));
     const auto before = filesUnder(home.path(), home.path() / "config");
 
     // The import runs its own loop: this timer finds the progress panel, and once it is drawn and has stayed in
@@ -198,7 +198,7 @@ TEST_F(ImportProgressGtkTest, CancelOnTheProgressPanelDropsALongImport) {
         shown = at;
     });
     // The window manager gives the new window the keyboard.
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10)) << "the map window has no focus";
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, uitest::hangBound)) << "the map window has no focus";
     ASSERT_TRUE(clickOnceSettled([&] { return gtk->screenPointOfMenuBarItem(*window, "File"); })) << "no File menu";
     ASSERT_TRUE(clickOnceSettled([&] { return gtk->screenPointOfOpenMenuEntry(*window, "Import"); })) << "no Import";
     ASSERT_TRUE(clickOnceSettled([&] { return gtk->screenPointOfOpenMenuEntry(*window, "OPML Outline..."); }))
@@ -218,7 +218,7 @@ TEST_F(ImportProgressGtkTest, CancelOnTheProgressPanelDropsALongImport) {
     // The program goes on: the map window takes Ctrl+O again.
     answerOpen = false;
     ASSERT_TRUE(pressOn(*window, "ctrl+o"));
-    EXPECT_TRUE(gtk->runUntil([&] { return openPanels == 2 && !gtk->fileNamesListedInChooser("Open"); }, 10))
+    EXPECT_TRUE(gtk->runUntil([&] { return openPanels == 2 && !gtk->fileNamesListedInChooser("Open"); }, uitest::hangBound))
         << "the window took no keys after the cancel";
     answering->invalidate();
     EXPECT_EQ(documents.documents().size(), 1u);

@@ -71,9 +71,9 @@ TEST_F(ShellGtkTest, ACheckBoxOfThePreferencesWindowChangesTheSettingAndFollowsI
     auto* box = preferences.checkBoxForKey("QXShowTemplateChooserOnStart");
     ASSERT_TRUE(box);
     clickAt(*window, uitest::centerOf(*box));
-    EXPECT_TRUE(gtk->runUntil([&] { return !defaults.boolForKey("QXShowTemplateChooserOnStart"); }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return !defaults.boolForKey("QXShowTemplateChooserOnStart"); }, uitest::hangBound));
     defaults.setBoolForKey(true, "QXShowTemplateChooserOnStart");
-    EXPECT_TRUE(gtk->runUntil([&] { return box->state() == platform::ControlStateValue::On; }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return box->state() == platform::ControlStateValue::On; }, uitest::hangBound));
 }
 
 TEST_F(ShellGtkTest, ADoubleClickInTheChooserOpensANewDocumentFromTheTemplate) {
@@ -85,7 +85,7 @@ TEST_F(ShellGtkTest, ADoubleClickInTheChooserOpensANewDocumentFromTheTemplate) {
     const platform::Rect item = browser.convertRectToView(browser.frameOfItemAtIndex(1), nullptr);
     clickAt(*window, {item.midX(), item.midY()}, 2);
     auto& documents = platform::DocumentController::sharedDocumentController();
-    ASSERT_TRUE(gtk->runUntil([&] { return documents.documents().size() == 1; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return documents.documents().size() == 1; }, uitest::hangBound));
     EXPECT_FALSE(window->isVisible());
     auto document = std::dynamic_pointer_cast<QXDocument>(documents.documents().front());
     ASSERT_TRUE(document);
@@ -113,11 +113,12 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
     auto window = map->windowControllers().front()->window();
     // The window manager gives the new window the keyboard.
     ASSERT_TRUE(uitest::waitUntilShown(*gtk, *window));
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10)) << "the map window has no focus";
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, uitest::hangBound)) << "the map window has no focus";
 
     // While the chooser runs: its list is read, the pop-up is opened with a click and OPML chosen with the keys,
-    // the list read again, and the OPML file opened with a double click on its row. Each click waits until its
-    // target has stayed in place for a tick (the window manager places the chooser after it maps).
+    // the list read again, and the OPML file opened with a double click on its row. Each step waits for the state
+    // it acts in: a click for the chooser to have the keyboard and its target to have stayed in place for a tick
+    // (the window manager places the chooser after it maps), the keys for the open list to hold the focus.
     std::vector<std::string> before, after;
     int step = 0;
     std::optional<platform::Point> lastSeen;
@@ -143,17 +144,18 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
         auto listed = gtk->fileNamesListedInChooser(chooser);
         if (!listed)
             return;
-        if (step == 0 && sorted(*listed) == allXML) {
+        if (step == 0 && sorted(*listed) == allXML && gtk->chooserHasKeys(chooser)) {
             before = sorted(*listed);
             auto popUp = gtk->screenPointOfChooserChoice(chooser, "XML format:");
             if (settled(popUp) && clickScreen(*popUp, 1))
                 step = 1;
-        } else if (step == 1 && gtk->chooserChoiceListShown(chooser, "XML format:")) {
-            // The dialects' list is open (keys sent before would reach the file list): OPML is the fifth of six.
+        } else if (step == 1 && gtk->chooserHasKeys(chooser, "XML format:")) {
+            // The dialects' list is open and has the keys (keys sent before would reach the file list): OPML is the
+            // fifth of six.
             if (testsupport::xdotool("key --delay 150 End Up Return"))
                 step = 2;
         } else if (step == 2 && sorted(*listed) == std::vector<std::string>{"outline.opml"} &&
-                   !gtk->chooserChoiceListShown(chooser, "XML format:")) {
+                   !gtk->chooserChoiceListShown(chooser, "XML format:") && gtk->chooserHasKeys(chooser)) {
             after = sorted(*listed);
             auto row = gtk->screenPointOfChooserFile(chooser, "outline.opml");
             if (settled(row) && clickScreen(*row, 2))
@@ -162,8 +164,9 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
             timer.invalidate();
         }
     });
-    // A chooser the keys did not reach is cancelled, so the test fails rather than waits.
-    auto giveUp = platform::Timer::scheduledTimer(40, false, [](platform::Timer&) {
+    // Only a hang is cancelled, so that the test fails rather than waits for ever: each step above waits for its
+    // state however long a loaded machine takes.
+    auto giveUp = platform::Timer::scheduledTimer(uitest::hangBound, false, [](platform::Timer&) {
         const bool pressed = testsupport::xdotool("key Escape");
         (void)pressed;
     });
@@ -181,13 +184,14 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
                 return std::dynamic_pointer_cast<QXDocument>(document);
         return nullptr;
     };
-    const bool ended = gtk->runUntil([&] { return step == 3 && !gtk->fileNamesListedInChooser(chooser); }, 60);
+    const bool ended =
+        gtk->runUntil([&] { return step == 3 && !gtk->fileNamesListedInChooser(chooser); }, uitest::hangBound + 60);
     driving->invalidate();
     giveUp->invalidate();
     EXPECT_EQ(before, allXML) << "the chooser did not list the XML dialects' files";
     EXPECT_EQ(after, std::vector<std::string>{"outline.opml"}) << "choosing OPML did not narrow the list";
     ASSERT_TRUE(ended) << "the chooser did not open the file (step " << step << ")";
-    ASSERT_TRUE(gtk->runUntil([&] { return imported() != nullptr; }, 10)) << "nothing was imported";
+    ASSERT_TRUE(gtk->runUntil([&] { return imported() != nullptr; }, uitest::hangBound)) << "nothing was imported";
     auto document = imported();
     ASSERT_TRUE(document->documentNode());
     EXPECT_EQ(document->displayName(), "outline");

@@ -3,6 +3,7 @@
 // repaint shows.
 #ifdef PLEXMORA_HAS_GTK
 
+#include "platform/UITestSupport.h"
 #include "support/TestSupport.h"
 #include "views/MapViewFixture.h"
 
@@ -60,7 +61,7 @@ struct MapViewGtkTest : MapViewTest {
     // looked at) and two looks in a row agree.
     std::shared_ptr<platform::BitmapImageRep> screen(uint64_t painted) {
         window->displayIfNeeded();
-        if (!gtk->runUntil([&] { return gtk->paintedFrames(*window) > painted; }, 10))
+        if (!gtk->runUntil([&] { return gtk->paintedFrames(*window) > painted; }, uitest::hangBound))
             return nullptr;
         std::shared_ptr<platform::BitmapImageRep> shot, previous;
         gtk->runUntil(
@@ -107,12 +108,12 @@ TEST_F(MapViewGtkTest, AMisspelledWordTypedIntoTheTitleEditorIsMarkedOnScreen) {
         GTEST_SKIP() << "no English dictionary";
     context().setShowSpelling(true);
     pointerAt(windowPointOf(alpha), "click 1");
-    ASSERT_TRUE(gtk->runUntil([&] { return selection() == "Alpha"; }, 5)) << selection();
+    ASSERT_TRUE(gtk->runUntil([&] { return selection() == "Alpha"; }, uitest::hangBound)) << selection();
     uint64_t painted = gtk->paintedFrames(*window);
     ASSERT_TRUE(testsupport::xdotool("type --delay 30 'Good morning'"));
-    ASSERT_TRUE(gtk->runUntil([&] { return currentTool() == "QXBranchTitleTool"; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return currentTool() == "QXBranchTitleTool"; }, uitest::hangBound));
     platform::TextView* editor = QXToolManager::sharedManager().currentTool()->textView();
-    ASSERT_TRUE(gtk->runUntil([&] { return editor->string() == "Good morning"; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return editor->string() == "Good morning"; }, uitest::hangBound));
     auto shot = screen(painted);
     ASSERT_TRUE(shot);
     const Rect area = editor->convertRectToView(editor->bounds(), nullptr);
@@ -120,7 +121,7 @@ TEST_F(MapViewGtkTest, AMisspelledWordTypedIntoTheTitleEditorIsMarkedOnScreen) {
 
     painted = gtk->paintedFrames(*window);
     ASSERT_TRUE(testsupport::xdotool("type --delay 30 ' wrold '"));
-    ASSERT_TRUE(gtk->runUntil([&] { return editor->string() == "Good morning wrold "; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return editor->string() == "Good morning wrold "; }, uitest::hangBound));
     shot = screen(painted);
     ASSERT_TRUE(shot);
     // Under the misspelled word, and nowhere else in the editor.
@@ -131,7 +132,7 @@ TEST_F(MapViewGtkTest, AMisspelledWordTypedIntoTheTitleEditorIsMarkedOnScreen) {
     if (redPixels(*shot, word.insetBy(0, -2)) <= 4)
         platform::Image::encode(*shot, platform::Image::FileType::PNG).writeToFile("/tmp/plexmora-spelling-shot.png");
     ASSERT_TRUE(testsupport::xdotool("key Escape"));
-    EXPECT_TRUE(gtk->runUntil([&] { return currentTool() != "QXBranchTitleTool"; }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return currentTool() != "QXBranchTitleTool"; }, uitest::hangBound));
     EXPECT_EQ(alpha->title(), "Alpha");
 }
 
@@ -145,7 +146,7 @@ TEST_F(MapViewGtkTest, RealWheelStepsScrollToWhatAFullRepaintShows) {
     settle();
     uint64_t painted = gtk->paintedFrames(*window);
     window->display();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->paintedFrames(*window) > painted; }, 10));
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->paintedFrames(*window) > painted; }, uitest::hangBound));
     platform::ClipView& clip = scroll->contentView();
     const Point middle = scroll->convertPointToView({450, 350}, nullptr);
     // Down, up, right and left (buttons 5, 4, 7 and 6), a few steps each; each step is taken before the next goes.
@@ -156,7 +157,7 @@ TEST_F(MapViewGtkTest, RealWheelStepsScrollToWhatAFullRepaintShows) {
             const Point before = clip.bounds().origin;
             painted = gtk->paintedFrames(*window);
             pointerAt(middle, "click " + std::to_string(button));
-            ASSERT_TRUE(gtk->runUntil([&] { return clip.bounds().origin != before; }, 5));
+            ASSERT_TRUE(gtk->runUntil([&] { return clip.bounds().origin != before; }, uitest::hangBound));
         }
         auto scrolled = screen(painted);
         ASSERT_TRUE(scrolled);

@@ -151,9 +151,9 @@ TEST_F(AttachmentsGtkTest, TheIndicatorShowsTheListAndAClickedRowOpens) {
     ASSERT_TRUE(uitest::clickOnceSettled(*gtk, [&] {
         return gtk->screenPointOfWindowPoint(*popover, matrix->convertPointToView({row.midX(), row.midY()}, nullptr));
     }));
-    EXPECT_TRUE(gtk->runUntil([&] { return !opened.empty(); }, 5)) << "the row did not open";
+    EXPECT_TRUE(gtk->runUntil([&] { return !opened.empty(); }, uitest::hangBound)) << "the row did not open";
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/notes"});
-    EXPECT_TRUE(gtk->runUntil([&] { return QXToolManager::sharedManager().currentTool() == nullptr; }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return QXToolManager::sharedManager().currentTool() == nullptr; }, uitest::hangBound));
     EXPECT_FALSE(popover->isVisible());
 }
 
@@ -203,7 +203,7 @@ TEST_F(AttachmentsGtkTest, ALibraryPictureDraggedOntoABranchBecomesItsPictureUnt
         << "the library's window did not follow its title bar";
 
     // The drag shows the thumbnail, so it waits for the loader, and for the library's window to show it.
-    ASSERT_TRUE(gtk->runUntil([&] { return picture->isThumbnailLoaded(); }, 10));
+    ASSERT_TRUE(gtk->runUntil([&] { return picture->isThumbnailLoaded(); }, uitest::hangBound));
     ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *libraryWindow));
 
     // The target: the last main branch without a picture, in sight beside the library.
@@ -224,17 +224,17 @@ TEST_F(AttachmentsGtkTest, ALibraryPictureDraggedOntoABranchBecomesItsPictureUnt
     auto from = gtk->screenPointOfWindowPoint(*libraryWindow, {thumb.midX(), thumb.midY()});
     ASSERT_TRUE(from);
     dragOnScreen(*from, *to);
-    ASSERT_TRUE(gtk->runUntil([&] { return branch->picture() != nullptr; }, 20))
+    ASSERT_TRUE(gtk->runUntil([&] { return branch->picture() != nullptr; }, uitest::hangBound))
         << "the dropped item did not become the branch picture";
     EXPECT_EQ(branch->picture()->targetRef(), "mmc:" + picture->uniqueId());
     EXPECT_EQ(branch->picture()->title(), picture->name());
 
     // A click on the map gives its window the keys; Ctrl+Z there takes the picture back.
-    ASSERT_TRUE(gtk->runUntil([&] { return !gtk->isLeftMouseButtonDown(*window).value_or(false); }, 10));
+    ASSERT_TRUE(gtk->runUntil([&] { return !gtk->isLeftMouseButtonDown(*window).value_or(false); }, uitest::hangBound));
     ASSERT_TRUE(clickEmptyMap(*controller));
     ASSERT_TRUE(windowtest::waitUntilKeysReach(*gtk, *window, *controller->qxDocument()));
     ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+z"));
-    EXPECT_TRUE(gtk->runUntil([&] { return branch->picture() == nullptr; }, 10)) << "Ctrl+Z did not undo the drop";
+    EXPECT_TRUE(gtk->runUntil([&] { return branch->picture() == nullptr; }, uitest::hangBound)) << "Ctrl+Z did not undo the drop";
 }
 
 } // namespace

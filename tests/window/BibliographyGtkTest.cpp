@@ -53,9 +53,9 @@ protected:
         auto steps = typeTitle(title, [this] { return window->attachedSheet(); });
         steps.push_back(clickCreatorButton("Add"));
         windowtest::TimedSteps taken(std::move(steps));
-        if (!gtk->runUntil([&] { return taken.done() && !window->attachedSheet(); }, 60))
+        if (!gtk->runUntil([&] { return taken.done() && !window->attachedSheet(); }, uitest::hangBound))
             return ::testing::AssertionFailure() << "the New Source sheet stopped at: " << taken.pending();
-        if (!gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5))
+        if (!gtk->runUntil([&] { return mapHasTheKeys(*controller); }, uitest::hangBound))
             return ::testing::AssertionFailure() << "the keys are not back in the map after the New Source sheet";
         return ::testing::AssertionSuccess();
     }
@@ -149,7 +149,7 @@ protected:
         auto* newSource = windowtest::shownButton(sheet, localizedString("New Source…"));
         if (!newSource || !clickView(*newSource))
             return ::testing::AssertionFailure() << "no New Source… button to click in the Sources sheet";
-        if (!gtk->runUntil([&] { return taken.done() && !Application::shared().modalWindow(); }, 90))
+        if (!gtk->runUntil([&] { return taken.done() && !Application::shared().modalWindow(); }, uitest::hangBound))
             return ::testing::AssertionFailure() << "the New Source window stopped at: " << taken.pending();
         return ::testing::AssertionSuccess();
     }
@@ -190,10 +190,10 @@ TEST_F(BibliographyGtkTest, ASourceAddedInTheNewSourceWindowIsListedAndSaved) {
     };
     const std::vector<std::string> both{"Harbour Almanac", title};
     EXPECT_EQ(titles(*controller->qxDocument()->documentNode()), both);
-    ASSERT_TRUE(gtk->runUntil([&] { return listed(*sheet).size() == 2; }, 5))
+    ASSERT_TRUE(gtk->runUntil([&] { return listed(*sheet).size() == 2; }, uitest::hangBound))
         << "the Sources sheet lists no new source";
     EXPECT_NE(listed(*sheet).back().find(title), std::string::npos) << listed(*sheet).back();
-    EXPECT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*sheet); }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*sheet); }, uitest::hangBound))
         << "the keys are not back in the Sources sheet";
 
     // The listed source, clicked, shows its attributes beside the list.
@@ -203,16 +203,16 @@ TEST_F(BibliographyGtkTest, ASourceAddedInTheNewSourceWindowIsListedAndSaved) {
     const Rect row = list->convertRectToView(list->rectOfRow(1), nullptr);
     auto at = gtk->screenPointOfWindowPoint(*sheet, {row.midX(), row.midY()});
     ASSERT_TRUE(at && clickOnScreen(*at));
-    EXPECT_TRUE(gtk->runUntil([&] { return rowShowing(*shown, "value", title) >= 0; }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return rowShowing(*shown, "value", title) >= 0; }, uitest::hangBound))
         << "the clicked source's attributes do not show its title";
 
     auto* done = windowtest::shownButton(*sheet, localizedString("Done"));
     ASSERT_TRUE(done);
     ASSERT_TRUE(clickView(*done));
-    ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet(); }, 10)) << "Done left the Sources sheet open";
-    ASSERT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
+    ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet(); }, uitest::hangBound)) << "Done left the Sources sheet open";
+    ASSERT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, uitest::hangBound)) << "the keys are not back in the map";
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+s"));
-    ASSERT_TRUE(gtk->runUntil([&] { return !controller->qxDocument()->isDocumentEdited(); }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return !controller->qxDocument()->isDocumentEdited(); }, uitest::hangBound))
         << "Ctrl+S saved nothing";
     Error error;
     auto saved = QXDocument::withContentsOfFile(controller->qxDocument()->fileURL(), &error);
@@ -238,7 +238,7 @@ TEST_F(BibliographyGtkTest, CancelOrEscapeInTheNewSourceWindowAddsNothing) {
         EXPECT_EQ(controller->qxDocument()->documentNode()->bibliographySources().size(), 1u)
             << way << " added a source";
         EXPECT_EQ(listed(*sheet).size(), 1u);
-        EXPECT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*sheet); }, 5))
+        EXPECT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*sheet); }, uitest::hangBound))
             << "the keys are not back in the Sources sheet";
     }
 }

@@ -104,12 +104,12 @@ protected:
         const Point inWindow = targets.convertPointToView({rect.midX(), rect.midY()}, nullptr);
         auto at = gtk->screenPointOfWindowPoint(*targets.window(), inWindow);
         return at && clickOnScreen(*at) &&
-               gtk->runUntil([&] { return coordinator.selectedTargetType() == kind; }, 5);
+               gtk->runUntil([&] { return coordinator.selectedTargetType() == kind; }, uitest::hangBound);
     }
     // The camera window's Take Photo, clicked with the real pointer once the window shows a frame.
     bool takePhoto() {
         auto taker = PictureTaker::sharedPictureTaker();
-        if (!gtk->runUntil([&] { return taker->isRunning() && taker->shownFrame().has_value(); }, 20))
+        if (!gtk->runUntil([&] { return taker->isRunning() && taker->shownFrame().has_value(); }, uitest::hangBound))
             return false;
         std::function<Button*(View&)> find = [&](View& view) -> Button* {
             if (auto* button = dynamic_cast<Button*>(&view); button && button->title() == "Take Photo")
@@ -130,7 +130,7 @@ protected:
         if (!windowtest::waitUntilShown(*gtk, *take->window()) ||
             !uitest::waitUntilKeysReach(*gtk, *take->window()) || !clickButton(*take))
             return false;
-        return gtk->runUntil([&] { return !taker->isRunning(); }, 10);
+        return gtk->runUntil([&] { return !taker->isRunning(); }, uitest::hangBound);
     }
     testsupport::TemporaryFolder folder;
     QXWindowController* controller = nullptr;
@@ -141,7 +141,7 @@ protected:
 TEST_F(CaptureGtkTest, AWholeScreenCaptureIsInsertedByARealClickOnDone) {
     ASSERT_TRUE(captureFromMenuBar("Screen"));
     auto capture = QXCaptureController::shared();
-    ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 20)) << "the editor opens";
+    ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, uitest::hangBound)) << "the editor opens";
     auto& coordinator = capture->captureCoordinator();
     ASSERT_EQ(coordinator.sources().size(), 1u);
     const auto& source = *coordinator.sources().front();
@@ -151,12 +151,12 @@ TEST_F(CaptureGtkTest, AWholeScreenCaptureIsInsertedByARealClickOnDone) {
     EXPECT_EQ(image->image.size(), Size(1280, 1024));
 
     auto& editor = capture->captureEditor();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, uitest::hangBound));
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *editor.window()));
     ASSERT_TRUE(chooseTarget(3)) << "Floating Picture cannot be chosen in the targets list";
     size_t pictures = document->documentNode()->pictures().size();
     ASSERT_TRUE(clickButton(editor.doneButton()));
-    ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, 5)) << "Done closes the editor";
+    ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, uitest::hangBound)) << "Done closes the editor";
     auto& node = *document->documentNode();
     ASSERT_EQ(node.pictures().size(), pictures + 1);
     EXPECT_EQ(node.pictures().back()->title(), "Screen 1");
@@ -167,14 +167,14 @@ TEST_F(CaptureGtkTest, AWholeScreenCaptureIsInsertedByARealClickOnDone) {
 TEST_F(CaptureGtkTest, TheKindsOfTargetAreCheckBoxesUsedWithTheKeys) {
     ASSERT_TRUE(captureFromMenuBar("Screen"));
     auto capture = QXCaptureController::shared();
-    ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 20)) << "the editor opens";
+    ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, uitest::hangBound)) << "the editor opens";
     auto& coordinator = capture->captureCoordinator();
     Window& editor = *capture->captureEditor().window();
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, editor));
     const int before = coordinator.selectedTargetType();
     const int wanted = before == 4 ? 3 : 4;
     Button& check = coordinator.kindCheck(wanted);
-    ASSERT_TRUE(gtk->runUntil([&] { return !check.isHiddenOrHasHiddenAncestor(); }, 5)) << "no check box of the kind";
+    ASSERT_TRUE(gtk->runUntil([&] { return !check.isHiddenOrHasHiddenAncestor(); }, uitest::hangBound)) << "no check box of the kind";
     EXPECT_TRUE(check.buttonCell().isCheckOrRadio());
     EXPECT_EQ(check.title(), wanted == 4 ? "Branch Image" : "Floating Picture");
     EXPECT_EQ(check.state(), ControlStateValue::Off);
@@ -205,9 +205,9 @@ TEST_F(CaptureGtkTest, TheRegionPanelFollowsThePointer) {
     ASSERT_TRUE(captureFromMenuBar("Screen Region"));
     auto capture = QXCaptureController::shared();
     auto& screenshots = capture->screenshotController();
-    ASSERT_TRUE(gtk->runUntil([&] { return screenshots.isBusy(); }, 5)) << "Screen Region began no capture";
+    ASSERT_TRUE(gtk->runUntil([&] { return screenshots.isBusy(); }, uitest::hangBound)) << "Screen Region began no capture";
     testsupport::xdotool("mousemove --sync 200 200");
-    ASSERT_TRUE(gtk->runUntil([&] { return screenshots.selectionView().currentPoint().x == 200; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return screenshots.selectionView().currentPoint().x == 200; }, uitest::hangBound));
     ASSERT_TRUE(gtk->runUntil(
         [&] {
             return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}).has_value();
@@ -216,14 +216,14 @@ TEST_F(CaptureGtkTest, TheRegionPanelFollowsThePointer) {
     auto topLeft = gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64});
     EXPECT_EQ(*topLeft, Point(168, 168));
     testsupport::xdotool("mousemove --sync 400 300");
-    ASSERT_TRUE(gtk->runUntil([&] { return screenshots.selectionView().currentPoint().x == 400; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return screenshots.selectionView().currentPoint().x == 400; }, uitest::hangBound));
     ASSERT_TRUE(gtk->runUntil(
         [&] {
             return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}) == Point(368, 268);
         },
         5));
     ASSERT_TRUE(testsupport::xdotool("key Escape"));
-    EXPECT_TRUE(gtk->runUntil([&] { return !screenshots.isBusy(); }, 5)) << "Escape did not end the capture";
+    EXPECT_TRUE(gtk->runUntil([&] { return !screenshots.isBusy(); }, uitest::hangBound)) << "Escape did not end the capture";
     EXPECT_FALSE(capture->isEditorActive());
 }
 
@@ -235,7 +235,7 @@ TEST_F(CaptureGtkTest, ARegionDraggedWithTheRealPointerBecomesAPicture) {
     ASSERT_TRUE(captureFromMenuBar("Screen Region"));
     auto capture = QXCaptureController::shared();
     auto& screenshots = capture->screenshotController();
-    ASSERT_TRUE(gtk->runUntil([&] { return screenshots.isBusy(); }, 5)) << "Screen Region began no capture";
+    ASSERT_TRUE(gtk->runUntil([&] { return screenshots.isBusy(); }, uitest::hangBound)) << "Screen Region began no capture";
     testsupport::xdotool("mousemove --sync 200 200");
     ASSERT_TRUE(gtk->runUntil(
         [&] {
@@ -249,7 +249,7 @@ TEST_F(CaptureGtkTest, ARegionDraggedWithTheRealPointerBecomesAPicture) {
                 " sleep 0.05";
     drag += " mouseup 1";
     std::thread pointer([drag] { testsupport::xdotool(drag); });
-    const bool reached = gtk->runUntil([&] { return capture->isEditorActive(); }, 10);
+    const bool reached = gtk->runUntil([&] { return capture->isEditorActive(); }, uitest::hangBound);
     pointer.join();
     ASSERT_TRUE(reached) << "the region reaches the editor";
     const auto& sources = capture->captureCoordinator().sources();
@@ -287,9 +287,9 @@ TEST_F(CaptureGtkTest, AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
     unsetenv("PLEXMORA_TEST_VIDEO_SOURCE");
     ASSERT_TRUE(taken) << "the camera window shows a frame and takes it";
     auto capture = QXCaptureController::shared();
-    ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 20)) << "the editor opens with the photo";
+    ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, uitest::hangBound)) << "the editor opens with the photo";
     auto& editor = capture->captureEditor();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, uitest::hangBound));
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *editor.window()));
     auto& images = editor.imageEditor();
     const size_t before = redPixels(images.currentImage());
@@ -308,7 +308,7 @@ TEST_F(CaptureGtkTest, AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
     ASSERT_TRUE(at);
     testsupport::xdotool("mousemove --sync " + std::to_string(int(at->x)) + " " + std::to_string(int(at->y)) +
                          " click 1");
-    ASSERT_TRUE(gtk->runUntil([&] { return images.toolMode() == QXCaptureImageEditor::ToolModeAnnotate; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return images.toolMode() == QXCaptureImageEditor::ToolModeAnnotate; }, uitest::hangBound));
 
     auto& view = images.imageView();
     const Rect picture = view.convertRectToView(view.bounds(), nullptr);
@@ -320,13 +320,13 @@ TEST_F(CaptureGtkTest, AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
         drag += " mousemove --sync " + std::to_string(x + 12 * step) + " " + std::to_string(y + 8 * step) + " sleep 0.05";
     drag += " mouseup 1";
     std::thread pointer([drag] { testsupport::xdotool(drag); });
-    const bool drawn = gtk->runUntil([&] { return redPixels(images.currentImage()) > before + 50; }, 10);
+    const bool drawn = gtk->runUntil([&] { return redPixels(images.currentImage()) > before + 50; }, uitest::hangBound);
     pointer.join();
     ASSERT_TRUE(drawn) << "the ellipse is drawn into the picture";
 
     ASSERT_TRUE(chooseTarget(4)) << "Branch Image cannot be chosen in the targets list";
     ASSERT_TRUE(clickButton(editor.doneButton()));
-    ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, 5)) << "Done closes the editor";
+    ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, uitest::hangBound)) << "Done closes the editor";
     ASSERT_TRUE(root->picture());
     EXPECT_GT(redPixels(root->picture()->image()), before + 50);
 }
@@ -354,9 +354,9 @@ TEST_F(CaptureGtkTest, APhotoBrightenedInTheAdjustPanelIsSavedIntoTheBranchPictu
     unsetenv("PLEXMORA_TEST_VIDEO_SOURCE");
     ASSERT_TRUE(taken) << "the camera window shows a frame and takes it";
     auto capture = QXCaptureController::shared();
-    ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 20)) << "the editor opens with the photo";
+    ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, uitest::hangBound)) << "the editor opens with the photo";
     auto& editor = capture->captureEditor();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, uitest::hangBound));
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *editor.window()));
     auto& images = editor.imageEditor();
     const double before = meanLevel(images.currentImage());
@@ -368,7 +368,7 @@ TEST_F(CaptureGtkTest, APhotoBrightenedInTheAdjustPanelIsSavedIntoTheBranchPictu
     ASSERT_TRUE(editor.window()->contentView()->bounds().contains(adjust->convertRectToView(adjust->bounds(), nullptr)));
     ASSERT_TRUE(clickButton(*adjust));
     auto& panel = ImageEditPanel::sharedImageEditPanel();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(panel, {0, 0}).has_value(); }, 5))
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(panel, {0, 0}).has_value(); }, uitest::hangBound))
         << "the panel opens";
     // Beside the editor where the screen has room, else beside its left edge as far as the screen allows: the
     // panel's frame follows where the window manager really put it.
@@ -390,16 +390,16 @@ TEST_F(CaptureGtkTest, APhotoBrightenedInTheAdjustPanelIsSavedIntoTheBranchPictu
     ASSERT_TRUE(at);
     testsupport::xdotool("mousemove --sync " + std::to_string(int(at->x)) + " " + std::to_string(int(at->y)) +
                          " click 1");
-    ASSERT_TRUE(gtk->runUntil([&] { return meanLevel(images.currentImage()) > before + 0.2; }, 5))
+    ASSERT_TRUE(gtk->runUntil([&] { return meanLevel(images.currentImage()) > before + 0.2; }, uitest::hangBound))
         << "the picture is brighter: " << before << " to " << meanLevel(images.currentImage());
     // Alt+F4 closes the panel.
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(panel); }, 5)) << "the panel has not the focus";
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(panel); }, uitest::hangBound)) << "the panel has not the focus";
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers alt+F4"));
-    ASSERT_TRUE(gtk->runUntil([&] { return !panel.isVisible(); }, 5)) << "Alt+F4 did not close the panel";
+    ASSERT_TRUE(gtk->runUntil([&] { return !panel.isVisible(); }, uitest::hangBound)) << "Alt+F4 did not close the panel";
 
     ASSERT_TRUE(chooseTarget(4)) << "Branch Image cannot be chosen in the targets list";
     ASSERT_TRUE(clickButton(editor.doneButton()));
-    ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, 5)) << "Done closes the editor";
+    ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, uitest::hangBound)) << "Done closes the editor";
     ASSERT_TRUE(root->picture());
     EXPECT_GT(meanLevel(root->picture()->image()), before + 0.2);
 }
@@ -413,14 +413,14 @@ TEST_F(CaptureGtkTest, AnEmptyPasteboardCaptureSaysSo) {
     windowtest::TimedSteps steps({windowtest::alertShown(*gtk, *window, alert),
                                   {"Escape pressed", [] { return testsupport::xdotool("key Escape"); }}});
     ASSERT_TRUE(captureFromMenuBar("Pasteboard"));
-    ASSERT_TRUE(gtk->runUntil([&] { return steps.done() && !Application::shared().modalWindow(); }, 30))
+    ASSERT_TRUE(gtk->runUntil([&] { return steps.done() && !Application::shared().modalWindow(); }, uitest::hangBound))
         << "stopped at: " << steps.pending();
     EXPECT_TRUE(alert.placement);
     EXPECT_EQ(alert.message, localizedString("Capturing is impossible.", "Capture_Localizable"));
     EXPECT_EQ(alert.informative,
               localizedString("The paste buffer is empty or doesn't contain supported types.", "Capture_Localizable"));
     EXPECT_FALSE(QXCaptureController::shared()->isEditorActive());
-    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
+    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, uitest::hangBound)) << "the keys are not back in the map";
 }
 
 } // namespace

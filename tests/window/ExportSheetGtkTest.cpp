@@ -118,7 +118,7 @@ protected:
         auto window = controller.window();
         if (!windowtest::waitUntilShown(*gtk, *window) || !uitest::waitUntilKeysReach(*gtk, *window) ||
             !testsupport::xdotool("key --clearmodifiers ctrl+e") ||
-            !gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
+            !gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, uitest::hangBound))
             return nullptr;
         auto& sheet = controller.exportPanelController();
         auto panel = sheet.exportPanel();
@@ -132,7 +132,7 @@ protected:
         const auto received = [&] { return gtk->keyPressesReceived(window) + gtk->keyPressesReceived(sheet); };
         const uint64_t before = received();
         if (!testsupport::xdotool("key --clearmodifiers " + keys) ||
-            !gtk->runUntil([&] { return received() >= before + presses; }, 10))
+            !gtk->runUntil([&] { return received() >= before + presses; }, uitest::hangBound))
             return false;
         platform::RunLoop::main().runUntilIdle();
         return true;
@@ -169,19 +169,19 @@ TEST_F(ExportSheetGtkTest, CtrlEOpensTheSheetAndAClickedTypeExports) {
 
     // A click on the Picture button shows its pane.
     ASSERT_TRUE(clickType(sheet, QXExportTypes::Picture));
-    ASSERT_TRUE(gtk->runUntil([&] { return sheet.exportType() == QXExportTypes::Picture; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return sheet.exportType() == QXExportTypes::Picture; }, uitest::hangBound));
     EXPECT_TRUE(sheet.pictureViewController());
 
     // A click on "Export..." writes the picture.
     ASSERT_TRUE(exportTo(sheet, folder.file("map.pdf")));
     const std::string pdf = folder.file("map.pdf");
-    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(pdf) && !sheet.isExporting(); }, 20));
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(pdf) && !sheet.isExporting(); }, uitest::hangBound));
     bool read = false;
     const std::string info = testsupport::commandOutput("pdfinfo " + testsupport::shellQuoted(pdf), &read);
     EXPECT_TRUE(read) << info;
     EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
     EXPECT_EQ(window->attachedSheet(), nullptr);
-    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(controller); }, 5)) << "the keys are not back in the map";
+    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(controller); }, uitest::hangBound)) << "the keys are not back in the map";
 }
 
 TEST_F(ExportSheetGtkTest, AWebSiteWithATemplateChosenByThePointer) {
@@ -200,7 +200,7 @@ TEST_F(ExportSheetGtkTest, AWebSiteWithATemplateChosenByThePointer) {
 
     // The HTML button shows the site pane with the thumbnails of its templates.
     ASSERT_TRUE(clickType(sheet, QXExportTypes::HTML));
-    ASSERT_TRUE(gtk->runUntil([&] { return sheet.exportType() == QXExportTypes::HTML; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return sheet.exportType() == QXExportTypes::HTML; }, uitest::hangBound));
     auto* pane = dynamic_cast<QXHTMLExportPane*>(sheet.htmlViewController());
     ASSERT_TRUE(pane && pane->templateGrid());
     ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *panel));
@@ -211,14 +211,14 @@ TEST_F(ExportSheetGtkTest, AWebSiteWithATemplateChosenByThePointer) {
     ASSERT_GT(shown.size(), 1u);
     const int64_t wanted = pane->sitePane().selectedTemplateIndex() == 0 ? 1 : 0;
     ASSERT_TRUE(click(*panel, *templates, templates->rectAtItemIndex(size_t(wanted))));
-    ASSERT_TRUE(gtk->runUntil([&] { return pane->sitePane().selectedTemplateIndex() == wanted; }, 5))
+    ASSERT_TRUE(gtk->runUntil([&] { return pane->sitePane().selectedTemplateIndex() == wanted; }, uitest::hangBound))
         << "the template was not chosen";
     const std::string chosen = shown[size_t(wanted)].templateName;
 
     // "Export..." writes the site into the folder named like the file.
     ASSERT_TRUE(exportTo(sheet, folder.file("site.html")));
     const std::string index = folder.file("site/index.htm");
-    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, 30))
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, uitest::hangBound))
         << "no site written";
     bool read = false;
     const std::string lint =
@@ -249,7 +249,7 @@ TEST_F(ExportSheetGtkTest, CtrlEAgainKeepsTheSheetAndItsTitleBarClosesIt) {
     EXPECT_EQ(window->attachedSheet(), panel.get());
 
     ASSERT_TRUE(windowtest::clickTitleBarCloseButton(*gtk, *panel));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "the sheet still blocks";
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, uitest::hangBound)) << "the sheet still blocks";
     EXPECT_FALSE(opened->isExporting());
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
@@ -262,8 +262,8 @@ TEST_F(ExportSheetGtkTest, CtrlEAgainKeepsTheSheetAndItsTitleBarClosesIt) {
     auto* cancel = windowtest::shownButton(*reopened->exportPanel(), localizedString("Cancel"));
     ASSERT_TRUE(cancel);
     ASSERT_TRUE(clickView(*cancel));
-    EXPECT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Cancel left the sheet up";
-    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(controller); }, 5)) << "the keys are not back in the map";
+    EXPECT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, uitest::hangBound)) << "Cancel left the sheet up";
+    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(controller); }, uitest::hangBound)) << "the keys are not back in the map";
 }
 
 // The sheet takes the keys: Ctrl+Z and Delete pressed on it leave the document window's map alone, Escape cancels the
@@ -290,7 +290,7 @@ TEST_F(ExportSheetGtkTest, KeysPressedOnTheSheetStayOffTheWindowUnderIt) {
     };
     ASSERT_TRUE(selects(root->branches().front())) << "the click did not select the branch";
     ASSERT_TRUE(testsupport::xdotool("key Delete"));
-    ASSERT_TRUE(gtk->runUntil([&] { return root->branches().size() == count - 1; }, 5)) << "Delete kept the branch";
+    ASSERT_TRUE(gtk->runUntil([&] { return root->branches().size() == count - 1; }, uitest::hangBound)) << "Delete kept the branch";
     ASSERT_TRUE(windowtest::waitUntilUndoable(*gtk, *window, *map->qxDocument()));
     ASSERT_TRUE(selects(root->branches().front())) << "the click did not select the branch";
 
@@ -302,13 +302,13 @@ TEST_F(ExportSheetGtkTest, KeysPressedOnTheSheetStayOffTheWindowUnderIt) {
     EXPECT_EQ(window->attachedSheet(), panel.get());
 
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers Escape"));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Escape left the sheet up";
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, uitest::hangBound)) << "Escape left the sheet up";
     EXPECT_FALSE(opened->isExporting());
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
     // The keys are back in the window.
     ASSERT_TRUE(uitest::waitUntilKeysReach(*gtk, *window)) << "the window did not take the keys back from the sheet";
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
-    EXPECT_TRUE(gtk->runUntil([&] { return root->branches().size() == count; }, 10)) << "Ctrl+Z did not undo";
+    EXPECT_TRUE(gtk->runUntil([&] { return root->branches().size() == count; }, uitest::hangBound)) << "Ctrl+Z did not undo";
 }
 
 
@@ -325,7 +325,7 @@ protected:
     QXHTMLExportPane* openPane(QXWindowController& controller) {
         auto* sheet = openSheetWithCtrlE(controller);
         if (!sheet || !clickType(*sheet, QXExportTypes::HTML) ||
-            !gtk->runUntil([&] { return sheet->exportType() == QXExportTypes::HTML; }, 5) ||
+            !gtk->runUntil([&] { return sheet->exportType() == QXExportTypes::HTML; }, uitest::hangBound) ||
             !windowtest::waitUntilRepainted(*gtk, *sheet->exportPanel()))
             return nullptr;
         return dynamic_cast<QXHTMLExportPane*>(sheet->htmlViewController());
@@ -334,14 +334,14 @@ protected:
         auto* tabs = pane.tabControl();
         auto panel = pane.exportView()->window();
         return panel && click(*panel, *tabs, tabs->rectForSegment(tab)) &&
-               gtk->runUntil([&] { return pane.selectedTab() == tab; }, 5);
+               gtk->runUntil([&] { return pane.selectedTab() == tab; }, uitest::hangBound);
     }
     // Clicks into a text field, types the text once the field is being edited and leaves the field with Tab.
     bool typeInto(QXHTMLExportPane& pane, platform::View& view, const std::string& text) {
         auto panel = pane.exportView()->window();
         auto* field = dynamic_cast<platform::TextField*>(&view);
         if (!panel || !field || !click(*panel, *field, field->bounds()) ||
-            !gtk->runUntil([&] { return field->currentEditor() != nullptr && gtk->hasInputFocus(*panel); }, 5))
+            !gtk->runUntil([&] { return field->currentEditor() != nullptr && gtk->hasInputFocus(*panel); }, uitest::hangBound))
             return false;
         if (!testsupport::xdotool("type --delay 30 " + testsupport::shellQuoted(text)) ||
             !testsupport::xdotool("key Tab"))
@@ -359,11 +359,11 @@ protected:
             return false;
         windowtest::MenuEntryClick entry(*gtk, *panel, item->title());
         return click(*panel, popUp, popUp.bounds()) &&
-               gtk->runUntil([&] { return entry.clicked() && popUp.indexOfSelectedItem() == index; }, 30);
+               gtk->runUntil([&] { return entry.clicked() && popUp.indexOfSelectedItem() == index; }, uitest::hangBound);
     }
     // Waits until the web view has loaded a page whose text holds `text` (the web process may take its time).
     bool showsText(platform::WebView& web, const std::string& text) {
-        return gtk->runUntil([&] { return !web.isLoading() && web.pageText().find(text) != std::string::npos; }, 60);
+        return gtk->runUntil([&] { return !web.isLoading() && web.pageText().find(text) != std::string::npos; }, uitest::hangBound);
     }
     // The number of different colours the screen shows over a view.
     size_t coloursOnScreen(platform::Window& window, const platform::View& view) {
@@ -391,12 +391,12 @@ TEST_F(HTMLPaneGtkTest, AnOptionTypedInThePaneReachesThePreviewAndTheSite) {
     ASSERT_TRUE(keywords && !keywords->isHiddenOrHasHiddenAncestor());
     const int previews = pane->sitePane().previewCount();
     ASSERT_TRUE(typeInto(*pane, *keywords, "harbour-words"));
-    ASSERT_TRUE(gtk->runUntil([&] { return !pane->sitePane().htmlTemplateOptions().customizedOptions()->empty(); }, 5))
+    ASSERT_TRUE(gtk->runUntil([&] { return !pane->sitePane().htmlTemplateOptions().customizedOptions()->empty(); }, uitest::hangBound))
         << "the typed keywords did not reach the template: field \"" << keywords->stringValue() << "\"";
     EXPECT_EQ(pane->sitePane().previewCount(), previews) << "the options tab refreshed the preview";
 
     ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::PreviewTab));
-    ASSERT_TRUE(gtk->runUntil([&] { return pane->sitePane().previewCount() > previews; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return pane->sitePane().previewCount() > previews; }, uitest::hangBound));
     const std::string preview = std::filesystem::path(QXHTMLExportViewController::previewFolder()) / "index.htm";
     EXPECT_NE(fileText(preview).find("harbour-words"), std::string::npos) << "not in the preview page";
 
@@ -412,7 +412,7 @@ TEST_F(HTMLPaneGtkTest, AnOptionTypedInThePaneReachesThePreviewAndTheSite) {
     auto& sheet = map->exportPanelController();
     ASSERT_TRUE(exportTo(sheet, folder.file("site.html")));
     const std::string index = folder.file("site/index.htm");
-    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, 30));
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, uitest::hangBound));
     EXPECT_NE(fileText(index).find("harbour-words"), std::string::npos) << "not in the written site";
 }
 
@@ -435,14 +435,14 @@ TEST_F(HTMLPaneGtkTest, AnOptionUntickedShowsInTheWebPreviewAndTheSite) {
     EXPECT_NE(maps.find(PLEXMORA_WEBKIT_MODULE), std::string::npos);
     EXPECT_NE(maps.find("libwebkitgtk-6.0"), std::string::npos);
     // The page is drawn where the view is (the pane itself draws nothing there).
-    EXPECT_TRUE(gtk->runUntil([&] { return coloursOnScreen(*panel, preview) > 2; }, 20))
+    EXPECT_TRUE(gtk->runUntil([&] { return coloursOnScreen(*panel, preview) > 2; }, uitest::hangBound))
         << "nothing is drawn where the preview is";
 
     ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::OptionsTab));
     auto* siteMap = pane->controlForOption("HTMLTemplateOption_IncludeSiteMapButton");
     ASSERT_TRUE(siteMap && !siteMap->isHiddenOrHasHiddenAncestor());
     ASSERT_TRUE(click(*panel, *siteMap, siteMap->bounds()));
-    ASSERT_TRUE(gtk->runUntil([&] { return !pane->sitePane().htmlTemplateOptions().customizedOptions()->empty(); }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return !pane->sitePane().htmlTemplateOptions().customizedOptions()->empty(); }, uitest::hangBound));
     ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::PreviewTab));
     EXPECT_TRUE(gtk->runUntil([&] {
         return !preview.isLoading() && preview.pageText().find(root) != std::string::npos &&
@@ -452,7 +452,7 @@ TEST_F(HTMLPaneGtkTest, AnOptionUntickedShowsInTheWebPreviewAndTheSite) {
     auto& sheet = map->exportPanelController();
     ASSERT_TRUE(exportTo(sheet, folder.file("site.html")));
     const std::string index = folder.file("site/index.htm");
-    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, 30));
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, uitest::hangBound));
     EXPECT_NE(fileText(index).find(root), std::string::npos);
     EXPECT_EQ(fileText(index).find("Site Map"), std::string::npos) << "the written site keeps the Site Map button";
 }
@@ -482,7 +482,7 @@ TEST_F(HTMLPaneGtkTest, ATitleTypedForEveryPageShowsInTheWebPreviewAndTheSite) {
     ASSERT_TRUE(same && text && !text->isHiddenOrHasHiddenAncestor());
     const auto& customized = *pane->sitePane().htmlTemplateOptions().customizedOptions();
     ASSERT_TRUE(click(*panel, *same, same->bounds()));
-    ASSERT_TRUE(gtk->runUntil([&] { return customized.count("HTMLTemplateOption_TopBarSameTitleOnAllPages") != 0; }, 5))
+    ASSERT_TRUE(gtk->runUntil([&] { return customized.count("HTMLTemplateOption_TopBarSameTitleOnAllPages") != 0; }, uitest::hangBound))
         << "the switch did not reach the template";
     ASSERT_TRUE(typeInto(*pane, *text, title));
     auto stored = customized.find("HTMLTemplateOption_TopBarContentOfTheSameTitleOnAllPages");
@@ -492,7 +492,7 @@ TEST_F(HTMLPaneGtkTest, ATitleTypedForEveryPageShowsInTheWebPreviewAndTheSite) {
 
     ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::PreviewTab));
     EXPECT_TRUE(
-        gtk->runUntil([&] { return !preview.isLoading() && preview.pageText().find(title) != std::string::npos; }, 60))
+        gtk->runUntil([&] { return !preview.isLoading() && preview.pageText().find(title) != std::string::npos; }, uitest::hangBound))
         << "the preview shows \"" << preview.pageText() << "\"";
     // Back on the options the field still holds the title.
     ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::OptionsTab));
@@ -501,7 +501,7 @@ TEST_F(HTMLPaneGtkTest, ATitleTypedForEveryPageShowsInTheWebPreviewAndTheSite) {
     auto& sheet = map->exportPanelController();
     ASSERT_TRUE(exportTo(sheet, folder.file("site.html")));
     const std::string index = folder.file("site/index.htm");
-    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, 30));
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, uitest::hangBound));
     size_t pages = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.file("site"))) {
         // "_sitemap.htm" holds the map picture alone, without bars.
@@ -531,7 +531,7 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
     auto panel = pane->exportView()->window();
     ASSERT_TRUE(click(*panel, *outline, outline->rectOfRow(row)));
     auto& editor = pane->sitePane().placementView();
-    ASSERT_TRUE(gtk->runUntil([&] { return editor.branchNode() == second; }, 5)) << "the editor shows another branch";
+    ASSERT_TRUE(gtk->runUntil([&] { return editor.branchNode() == second; }, uitest::hangBound)) << "the editor shows another branch";
     EXPECT_TRUE(pane->sitePane().previewURL().find("index.htm") != std::string::npos);
     // Beside it the web view shows that branch's page.
     auto& branchPage = *pane->sitePane().placementWebView();
@@ -565,7 +565,7 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
         auto* flag = found->second.find("hidden");
         return flag && flag->isNumber() && flag->integerValue() != 0;
     };
-    EXPECT_TRUE(gtk->runUntil([&] { return hide.clicked() && hidden(); }, 30)) << "the object was not hidden";
+    EXPECT_TRUE(gtk->runUntil([&] { return hide.clicked() && hidden(); }, uitest::hangBound)) << "the object was not hidden";
     // The arrangement belongs to the second main branch alone.
     auto& placements = map->documentNode()->optionsForName("export.html.placement");
     EXPECT_NE(placements.find(second->uniqueId()), placements.end());
@@ -653,7 +653,7 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     // process slower than the picture's own wait (a loaded machine) left the "not found" picture as the thumbnail.
     auto preview = pane->sitePane().webPreview();
     ASSERT_TRUE(preview);
-    ASSERT_TRUE(gtk->runUntil([&] { return !preview->isLoading() && preview->snapshot().has_value(); }, 60))
+    ASSERT_TRUE(gtk->runUntil([&] { return !preview->isLoading() && preview->snapshot().has_value(); }, uitest::hangBound))
         << "the preview was never drawn";
     // "Save Template..." asks for the name; typing it and Return saves. The panel runs its own loop: this timer
     // types once the panel is drawn and has the keyboard.
@@ -670,7 +670,7 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     auto giveUp = platform::Timer::scheduledTimer(
         30, false, [](platform::Timer&) { platform::Application::shared().stopModalWithCode(0); });
     ASSERT_TRUE(click(*panel, *pane->saveTemplateButton(), pane->saveTemplateButton()->bounds()));
-    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(user / "Harbour.tdf"); }, 40))
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(user / "Harbour.tdf"); }, uitest::hangBound))
         << "no user template saved (typed " << typed << ")";
     typing->invalidate();
     giveUp->invalidate();
@@ -723,7 +723,7 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     giveUp = platform::Timer::scheduledTimer(
         15, false, [](platform::Timer&) { platform::Application::shared().stopModalWithCode(0); });
     ASSERT_TRUE(click(*panel, *pane->saveTemplateButton(), pane->saveTemplateButton()->bounds()));
-    ASSERT_TRUE(gtk->runUntil([&] { return listShown && !pane->userTemplatesTable(); }, 20))
+    ASSERT_TRUE(gtk->runUntil([&] { return listShown && !pane->userTemplatesTable(); }, uitest::hangBound))
         << "the panel showed no list of user templates";
     clicking->invalidate();
     giveUp->invalidate();
@@ -731,7 +731,7 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
 
     // Escape closes the sheet; the pane made anew lists the template under its category.
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers Escape"));
-    ASSERT_TRUE(gtk->runUntil([&] { return map->window()->attachedSheet() == nullptr; }, 10));
+    ASSERT_TRUE(gtk->runUntil([&] { return map->window()->attachedSheet() == nullptr; }, uitest::hangBound));
     pane = openPane(*map);
     ASSERT_TRUE(pane) << "no site pane the second time";
     panel = pane->exportView()->window();
@@ -747,11 +747,11 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
                 mine = i;
         return mine < shown.size();
     };
-    ASSERT_TRUE(gtk->runUntil(findMine, 5)) << "the user template is not shown";
+    ASSERT_TRUE(gtk->runUntil(findMine, uitest::hangBound)) << "the user template is not shown";
     ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *panel));
     auto* grid = pane->templateGrid();
     ASSERT_TRUE(click(*panel, *grid, grid->rectAtItemIndex(mine)));
-    ASSERT_TRUE(gtk->runUntil([&] { return pane->sitePane().selectedTemplateIndex() == int(mine); }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return pane->sitePane().selectedTemplateIndex() == int(mine); }, uitest::hangBound));
     EXPECT_EQ(pane->sitePane().exportOption("HTMLExportOption_TemplateFilePath")->stringValue(), "Harbour");
 
     // A right click on its thumbnail offers "Delete".
@@ -762,7 +762,7 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     char arguments[96];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(at->x), int(at->y));
     ASSERT_TRUE(testsupport::xdotool(arguments));
-    ASSERT_TRUE(gtk->runUntil([&] { return deleting.clicked() && !std::filesystem::exists(user / "Harbour.tdf"); }, 30))
+    ASSERT_TRUE(gtk->runUntil([&] { return deleting.clicked() && !std::filesystem::exists(user / "Harbour.tdf"); }, uitest::hangBound))
         << "the template was not deleted";
     EXPECT_FALSE(std::filesystem::exists(user / "Harbour.opt"));
     for (const auto& each : pane->sitePane().currentTemplates())

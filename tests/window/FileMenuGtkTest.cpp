@@ -47,7 +47,7 @@ protected:
     // Escape closes the open menu that shows the entry.
     bool closeOpenMenu(Window& window, const std::string& entry) {
         return testsupport::xdotool("key --clearmodifiers Escape") &&
-               gtk->runUntil([&] { return !gtk->screenPointOfOpenMenuEntry(window, entry); }, 5);
+               gtk->runUntil([&] { return !gtk->screenPointOfOpenMenuEntry(window, entry); }, uitest::hangBound);
     }
 };
 
@@ -62,18 +62,18 @@ TEST_F(FileMenuGtkTest, AShareServiceFromTheMenuBarOpensTheSheetOverTheWindow) {
     auto window = controller->window();
     ASSERT_TRUE(choose(*window, {"File", "Share", "Send by E-mail..."})) << "no Share service in the menu bar";
     auto& share = controller->shareManager();
-    ASSERT_TRUE(gtk->runUntil([&] { return share.settingsSheet() && window->attachedSheet(); }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return share.settingsSheet() && window->attachedSheet(); }, uitest::hangBound))
         << "the service opened no sheet";
     auto* sheet = share.settingsSheet();
     EXPECT_EQ(window->attachedSheet(), sheet);
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *sheet));
     EXPECT_TRUE(gtk->isTransientFor(*sheet, *window)) << "the sheet is not transient for the document window";
-    EXPECT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*sheet); }, 5)) << "the sheet did not take the keys";
+    EXPECT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*sheet); }, uitest::hangBound)) << "the sheet did not take the keys";
 
     auto& cancel = share.settingsController()->cancelButton();
     ASSERT_TRUE(clickInView(cancel, {cancel.bounds().midX(), cancel.bounds().midY()}));
-    ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet() && !share.settingsSheet(); }, 10));
-    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
+    ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet() && !share.settingsSheet(); }, uitest::hangBound));
+    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, uitest::hangBound)) << "the keys are not back in the map";
 }
 
 // With two map windows open, each window's menu bar is filled for that window, and filling the other's leaves it
@@ -88,25 +88,25 @@ TEST_F(FileMenuGtkTest, AMenuStaysOpenWhileTheOtherWindowsMenusAreFilled) {
     ASSERT_TRUE(controller);
     auto window = controller->window();
     ASSERT_TRUE(choose(*window, {"File"}));
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfOpenMenuEntry(*window, "Share").has_value(); }, 5))
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfOpenMenuEntry(*window, "Share").has_value(); }, uitest::hangBound))
         << "the File menu did not open";
     for (int pass = 0; pass < 3; ++pass) {
         const int64_t validated = itemValidationCount();
         setNeedsItemValidation();
-        ASSERT_TRUE(gtk->runUntil([&] { return itemValidationCount() > validated; }, 5));
+        ASSERT_TRUE(gtk->runUntil([&] { return itemValidationCount() > validated; }, uitest::hangBound));
         RunLoop::main().runUntilIdle();
     }
     EXPECT_TRUE(gtk->screenPointOfOpenMenuEntry(*window, "Share").has_value())
         << "the File menu closed while the windows' menus were filled";
     ASSERT_TRUE(choose(*window, {"Share", "Send by E-mail..."})) << "no Share service in the menu bar";
     auto& share = controller->shareManager();
-    ASSERT_TRUE(gtk->runUntil([&] { return share.settingsSheet() && window->attachedSheet(); }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return share.settingsSheet() && window->attachedSheet(); }, uitest::hangBound))
         << "the service opened no sheet over its window";
     EXPECT_FALSE(behind->window()->attachedSheet());
     EXPECT_FALSE(behind->shareManager().settingsSheet());
     auto& cancel = share.settingsController()->cancelButton();
     ASSERT_TRUE(clickInView(cancel, {cancel.bounds().midX(), cancel.bounds().midY()}));
-    ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet() && !share.settingsSheet(); }, 10));
+    ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet() && !share.settingsSheet(); }, uitest::hangBound));
 }
 
 // File > Additional Folders... opens its sheet over the document window, below its menu bar, which opens its menus
@@ -129,7 +129,7 @@ TEST_F(FileMenuGtkTest, EscapeClosesTheAdditionalFoldersSheet) {
         << "no Additional Folders sheet";
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *sheet));
     EXPECT_TRUE(gtk->isTransientFor(*sheet, *window)) << "the sheet is not transient for the document window";
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*sheet); }, 5)) << "the sheet did not take the keys";
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*sheet); }, uitest::hangBound)) << "the sheet did not take the keys";
     // The sheet holds its window alone: the window's own commands are greyed meanwhile.
     std::shared_ptr<MenuItem> selectAll;
     for (auto& top : Application::shared().mainMenu()->itemArray())
@@ -141,40 +141,40 @@ TEST_F(FileMenuGtkTest, EscapeClosesTheAdditionalFoldersSheet) {
     EXPECT_FALSE(Application::shared().isMenuItemEnabled(*selectAll)) << "the window under the sheet takes commands";
     // The menu bar stays the user's: the sheet hangs below it, so a click on a title the sheet spans opens that
     // menu, with the window's commands greyed in it. Escape closes the menu, then the sheet.
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->standsWherePlaced(*sheet); }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->standsWherePlaced(*sheet); }, uitest::hangBound))
         << "the sheet does not stand where it was placed in its frame";
     auto top = menuBarTitleOver(*window, *sheet);
     ASSERT_TRUE(top) << "no title of the menu bar lies over the sheet";
     ASSERT_TRUE(chooseOpenMenuEntry(*window, top->title()));
-    EXPECT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfOpenMenuEntry(*window, top->entry).has_value(); }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfOpenMenuEntry(*window, top->entry).has_value(); }, uitest::hangBound))
         << "a click on " << top->title() << " in the menu bar opened no menu while the sheet shows";
     ASSERT_TRUE(closeOpenMenu(*window, top->entry));
     ASSERT_TRUE(choose(*window, {"Edit"}));
-    EXPECT_TRUE(gtk->runUntil([&] { return gtk->isOpenMenuEntryEnabled(*window, "Select All") == false; }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return gtk->isOpenMenuEntryEnabled(*window, "Select All") == false; }, uitest::hangBound))
         << "Select All is not greyed under the sheet";
     ASSERT_TRUE(closeOpenMenu(*window, "Select All"));
     ASSERT_TRUE(window->attachedSheet()) << "the menu's Escape closed the sheet";
 
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers Escape"));
-    ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet() && !sheet->isVisible(); }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet() && !sheet->isVisible(); }, uitest::hangBound))
         << "Escape did not close the sheet";
-    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
+    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, uitest::hangBound)) << "the keys are not back in the map";
 
     const size_t before = controller->selection()->allBranches().size();
     ASSERT_TRUE(choose(*window, {"Edit", "Select All"})) << "the menu bar does not open after the sheet";
-    EXPECT_TRUE(gtk->runUntil([&] { return controller->selection()->allBranches().size() > before + 1; }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return controller->selection()->allBranches().size() > before + 1; }, uitest::hangBound))
         << "Select All from the menu bar selected nothing";
-    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, uitest::hangBound));
 
     // Opened again, it comes back (the controller is kept) and its Done closes it as well.
     ASSERT_TRUE(choose(*window, {"File", "Additional Folders..."}));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == sheet; }, 10)) << "the sheet did not open again";
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == sheet; }, uitest::hangBound)) << "the sheet did not open again";
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *sheet));
     Button* done = windowtest::shownButton(*sheet, localizedString("Done"));
     ASSERT_TRUE(done);
     ASSERT_TRUE(clickView(*done));
-    ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet(); }, 10)) << "Done did not close the sheet";
-    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
+    ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet(); }, uitest::hangBound)) << "Done did not close the sheet";
+    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, uitest::hangBound)) << "the keys are not back in the map";
 }
 
 // File > Share is greyed in the print view, shown and left again from the View menu, and open to the user in the
@@ -187,7 +187,7 @@ TEST_F(FileMenuGtkTest, ShareIsGreyedInThePrintView) {
     auto shareReads = [&](bool enabled) {
         if (!choose(*window, {"File"}))
             return ::testing::AssertionFailure() << "the File menu did not open";
-        const bool shown = gtk->runUntil([&] { return gtk->isOpenMenuEntryEnabled(*window, "Share") == enabled; }, 5);
+        const bool shown = gtk->runUntil([&] { return gtk->isOpenMenuEntryEnabled(*window, "Share") == enabled; }, uitest::hangBound);
         const auto now = gtk->isOpenMenuEntryEnabled(*window, "Share");
         if (!closeOpenMenu(*window, "Share"))
             return ::testing::AssertionFailure() << "Escape did not close the File menu";
@@ -203,13 +203,13 @@ TEST_F(FileMenuGtkTest, ShareIsGreyedInThePrintView) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.entry);
         ASSERT_TRUE(choose(*window, {"View", step.entry}));
-        ASSERT_TRUE(gtk->runUntil([&] { return (controller->documentLayout() == QXLayoutPrint) == step.print; }, 10))
+        ASSERT_TRUE(gtk->runUntil([&] { return (controller->documentLayout() == QXLayoutPrint) == step.print; }, uitest::hangBound))
             << "the layout did not change";
         EXPECT_TRUE(shareReads(!step.print));
     }
     // Any other layout shares: the Outline layout from its keys.
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+alt+6"));
-    ASSERT_TRUE(gtk->runUntil([&] { return controller->documentLayout() == QXLayoutOutline; }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->documentLayout() == QXLayoutOutline; }, uitest::hangBound))
         << "Ctrl+Alt+6 did not show the outline";
     EXPECT_TRUE(shareReads(true)) << "in the outline";
 }

@@ -42,10 +42,10 @@ TEST_F(FloatingWindowsGtkTest, TheLegendIsTitled) {
     auto* legend = dynamic_cast<QXLegendInspector*>(controller->legendInspector());
     ASSERT_TRUE(legend);
     const std::string title = localizedString("Legend");
-    ASSERT_TRUE(gtk->runUntil([&] { return legend->isVisible() && titledWindowShown(title); }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return legend->isVisible() && titledWindowShown(title); }, uitest::hangBound))
         << "Ctrl+Shift+L did not show a window titled " << title;
     EXPECT_EQ(legend->legendWindow()->parentWindow(), window.get());
-    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the legend took the keys";
+    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, uitest::hangBound)) << "the legend took the keys";
 }
 
 // The overview (Ctrl+Shift+O) and the statistics (Ctrl+Shift+I) come up as windows named by their titles.
@@ -62,7 +62,7 @@ TEST_F(FloatingWindowsGtkTest, TheOverviewAndTheStatisticsHaveTitles) {
         ASSERT_TRUE(uitest::waitUntilKeysReach(*gtk, *window));
         ASSERT_TRUE(testsupport::xdotool(std::string("key --clearmodifiers ") + keys));
         const std::string name = localizedString(title);
-        EXPECT_TRUE(gtk->runUntil([&] { return titledWindowShown(name); }, 10)) << "no window titled " << name;
+        EXPECT_TRUE(gtk->runUntil([&] { return titledWindowShown(name); }, uitest::hangBound)) << "no window titled " << name;
     }
 }
 

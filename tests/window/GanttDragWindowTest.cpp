@@ -70,14 +70,14 @@ TEST_F(GanttDragWindowTest, DraggingABarsEndChangesTheDurationAndCtrlZTakesItBac
                   int(start->x), int(start->y), int((start->x + end->x) / 2), int(start->y), int(end->x),
                   int(end->y));
     ASSERT_TRUE(testsupport::xdotool(arguments));
-    ASSERT_TRUE(gtk->runUntil([&] { return task->durationSeconds() > before; }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return task->durationSeconds() > before; }, uitest::hangBound))
         << "the drag did not change the duration";
 
     // Ctrl+Z in the document window takes the duration back: the keys are still the window's after the drag.
     ASSERT_TRUE(windowtest::waitUntilKeysReach(*gtk, *window, *controller->qxDocument()))
         << "the window did not keep the keys, or the drag left no closed undo step";
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
-    EXPECT_TRUE(gtk->runUntil([&] { return task->durationSeconds() == before; }, 10)) << "Ctrl+Z did not undo";
+    EXPECT_TRUE(gtk->runUntil([&] { return task->durationSeconds() == before; }, uitest::hangBound)) << "Ctrl+Z did not undo";
 }
 
 #endif

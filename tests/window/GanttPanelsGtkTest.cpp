@@ -162,7 +162,7 @@ TEST_F(GanttPanelsGtkTest, TheChartShowsItsBarsTakesAClickAndScrollsSidewaysWith
     ASSERT_TRUE(scroll);
     const double before = scroll->contentView().bounds().origin.x;
     ASSERT_TRUE(testsupport::xdotool("click --repeat 6 --delay 60 7"));
-    EXPECT_TRUE(gtk->runUntil([&] { return scroll->contentView().bounds().origin.x > before; }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return scroll->contentView().bounds().origin.x > before; }, uitest::hangBound))
         << "the wheel did not scroll the chart";
     EXPECT_EQ(scroll->headerGanttClipView()->bounds().origin.x, scroll->contentView().bounds().origin.x);
     EXPECT_EQ(scroll->headerGanttClipView()->bounds().origin.y, 0);
@@ -176,7 +176,7 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click --repeat 2 --delay 80 1", int(bar.x),
                   int(bar.y));
     ASSERT_TRUE(testsupport::xdotool(arguments));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, uitest::hangBound))
         << "a double click on the bar did not open the task sheet";
     Window& sheet = *window->attachedSheet();
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, sheet));
@@ -185,23 +185,23 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     TextField* duration = fieldLabelled(sheet, "Duration");
     ASSERT_TRUE(duration);
     ASSERT_TRUE(clickView(*duration));
-    ASSERT_TRUE(gtk->runUntil([&] { return duration->currentEditor() != nullptr; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return duration->currentEditor() != nullptr; }, uitest::hangBound));
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
     ASSERT_TRUE(testsupport::xdotool("type --delay 60 3d"));
     ASSERT_TRUE(testsupport::xdotool("key Return"));
     const double threeDays = 3.0 * 60.0 * double(chart->documentNode()->project()->workingTimePerDay());
-    ASSERT_TRUE(gtk->runUntil([&] { return task->durationSeconds() == threeDays; }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return task->durationSeconds() == threeDays; }, uitest::hangBound))
         << "the typed duration did not reach the task (" << task->durationSeconds() << " s)";
 
     // Done ends the sheet; Ctrl+S saves the document in place.
     Button* done = windowtest::shownButton(sheet, "Done");
     ASSERT_TRUE(done);
     ASSERT_TRUE(clickView(*done));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Done left the sheet open";
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, uitest::hangBound)) << "Done left the sheet open";
     const auto before = std::filesystem::last_write_time(path);
     ASSERT_TRUE(uitest::waitUntilKeysReach(*gtk, *window)) << "the window did not get the keys back from the sheet";
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+s"));
-    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != before; }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != before; }, uitest::hangBound))
         << "Ctrl+S did not save";
 
     Error error;
@@ -237,7 +237,7 @@ TEST_F(GanttPanelsGtkTest, RightClickOnABarOffersTheTaskMenu) {
     char arguments[120];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(bar.x), int(bar.y));
     ASSERT_TRUE(testsupport::xdotool(arguments));
-    ASSERT_TRUE(gtk->runUntil([&] { return taskInfo.clicked() && window->attachedSheet() != nullptr; }, 30))
+    ASSERT_TRUE(gtk->runUntil([&] { return taskInfo.clicked() && window->attachedSheet() != nullptr; }, uitest::hangBound))
         << "the task menu's first entry did not open the task sheet";
     // The click selected the bar's branch, which the sheet shows.
     EXPECT_EQ(selectedTitles(), std::vector<std::string>{title});
@@ -249,7 +249,7 @@ TEST_F(GanttPanelsGtkTest, RightClickOnABarOffersTheTaskMenu) {
     Button* done = windowtest::shownButton(sheet, "Done");
     ASSERT_TRUE(done);
     ASSERT_TRUE(clickView(*done));
-    EXPECT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Done left the sheet open";
+    EXPECT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, uitest::hangBound)) << "Done left the sheet open";
 }
 
 #endif

@@ -46,7 +46,7 @@ TEST_F(HelpMenuGtkTest, TheHelpItemsOpenTheHelpBookThroughXdgOpen) {
         SCOPED_TRACE(item);
         ASSERT_TRUE(choose(*window, "Help", item)) << "no enabled Help item";
         expected += book + anchor + "\n";
-        EXPECT_TRUE(gtk->runUntil([&] { return opener.opened() == expected; }, 10))
+        EXPECT_TRUE(gtk->runUntil([&] { return opener.opened() == expected; }, uitest::hangBound))
             << "xdg-open was given:\n" << opener.opened();
     }
     ASSERT_TRUE(std::filesystem::is_regular_file("resources/help/index.html"));
@@ -64,13 +64,13 @@ TEST_F(HelpMenuGtkTest, WithoutXdgOpenAnAlertSaysSo) {
     windowtest::TimedSteps steps({windowtest::alertShown(*gtk, *window, alert),
                                   {"Escape pressed", [] { return testsupport::xdotool("key Escape"); }}});
     ASSERT_TRUE(choose(*window, "Help", "Plexmora Help"));
-    ASSERT_TRUE(gtk->runUntil([&] { return steps.done() && !Application::shared().modalWindow(); }, 30))
+    ASSERT_TRUE(gtk->runUntil([&] { return steps.done() && !Application::shared().modalWindow(); }, uitest::hangBound))
         << "stopped at: " << steps.pending();
     EXPECT_TRUE(alert.placement);
     EXPECT_EQ(alert.message, localizedString("URLNotOpenedTitle"));
     EXPECT_EQ(alert.informative.find(localizedString("URLOpenerMissingMsg").substr(0, 20)), 0u) << alert.informative;
     EXPECT_NE(alert.informative.find("resources/help/index.html"), std::string::npos) << alert.informative;
-    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
+    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, uitest::hangBound)) << "the keys are not back in the map";
 }
 
 // Tools > Word Suggestions, turned on while no source is active, shows the preferences' suggestion sources.

@@ -86,7 +86,7 @@ TEST_F(MapEditingGtkTest, FileDragHelper) {
     std::fprintf(out, "%d %d\n", int(centre->x), int(centre->y));
     std::fclose(out);
     std::rename((written + ".part").c_str(), written.c_str());
-    ASSERT_TRUE(gtk->runUntil([&] { return source->operation.has_value(); }, 30));
+    ASSERT_TRUE(gtk->runUntil([&] { return source->operation.has_value(); }, uitest::hangBound));
 }
 
 TEST_F(MapEditingGtkTest, ABranchDraggedOntoAnotherBecomesItsSubbranchUntilCtrlZ) {
@@ -108,12 +108,12 @@ TEST_F(MapEditingGtkTest, ABranchDraggedOntoAnotherBecomesItsSubbranchUntilCtrlZ
     auto from = screenPointOf(*window, *view, moved.get()), to = screenPointOf(*window, *view, target.get());
     ASSERT_TRUE(from && to);
     dragOnScreen(*from, *to);
-    ASSERT_TRUE(gtk->runUntil([&] { return moved->parentBranch() == target.get(); }, 20))
+    ASSERT_TRUE(gtk->runUntil([&] { return moved->parentBranch() == target.get(); }, uitest::hangBound))
         << "the dragged branch did not move under the other";
     EXPECT_EQ(root->branches().size(), count - 1);
     EXPECT_EQ(target->branches().back(), moved);
     ASSERT_TRUE(undoByKeyboard(*window, *open.document));
-    EXPECT_TRUE(gtk->runUntil([&] { return moved->parentBranch() == root.get(); }, 10)) << "Ctrl+Z did not undo";
+    EXPECT_TRUE(gtk->runUntil([&] { return moved->parentBranch() == root.get(); }, uitest::hangBound)) << "Ctrl+Z did not undo";
     EXPECT_EQ(root->branches().front(), moved);
 }
 
@@ -151,7 +151,7 @@ TEST_F(MapEditingGtkTest, AFileFromAnotherProgramBecomesAnAttachmentUntilCtrlZ) 
     char* argv[] = {exe, filter.data(), nullptr};
     pid_t helper = -1;
     ASSERT_EQ(posix_spawn(&helper, exe, nullptr, nullptr, argv, environment.data()), 0);
-    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(pointFile); }, 20));
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(pointFile); }, uitest::hangBound));
     int x = 0, y = 0;
     std::FILE* point = std::fopen(pointFile.c_str(), "r");
     ASSERT_TRUE(point && std::fscanf(point, "%d %d", &x, &y) == 2);
@@ -160,7 +160,7 @@ TEST_F(MapEditingGtkTest, AFileFromAnotherProgramBecomesAnAttachmentUntilCtrlZ) 
     auto to = screenPointOf(*window, *view, branch.get());
     ASSERT_TRUE(to);
     dragOnScreen({double(x), double(y)}, *to);
-    EXPECT_TRUE(gtk->runUntil([&] { return branch->attachments().size() == attachments + 1; }, 20))
+    EXPECT_TRUE(gtk->runUntil([&] { return branch->attachments().size() == attachments + 1; }, uitest::hangBound))
         << "the dropped file did not become an attachment";
     int status = -1;
     gtk->runUntil([&] { return waitpid(helper, &status, WNOHANG) == helper; }, 30);
@@ -174,7 +174,7 @@ TEST_F(MapEditingGtkTest, AFileFromAnotherProgramBecomesAnAttachmentUntilCtrlZ) 
     ASSERT_TRUE(to);
     ASSERT_TRUE(windowtest::clickOnScreen(*to));
     ASSERT_TRUE(undoByKeyboard(*window, *open.document));
-    EXPECT_TRUE(gtk->runUntil([&] { return branch->attachments().size() == attachments; }, 10))
+    EXPECT_TRUE(gtk->runUntil([&] { return branch->attachments().size() == attachments; }, uitest::hangBound))
         << "Ctrl+Z did not undo the drop";
 }
 

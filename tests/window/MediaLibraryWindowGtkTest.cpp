@@ -74,7 +74,7 @@ TEST_F(MediaLibraryWindowGtkTest, TheSystemMediaItemsOpenTheDesktopsMediaFolders
         windowtest::MenuEntryClick entry(*gtk, *window, localizedString(title));
         ASSERT_TRUE(clickView(*button));
         expected += QXReferenceOpener::fileURL(path.string()) + "\n";
-        EXPECT_TRUE(gtk->runUntil([&] { return opener.opened() == expected; }, 10))
+        EXPECT_TRUE(gtk->runUntil([&] { return opener.opened() == expected; }, uitest::hangBound))
             << "clicked: " << entry.clicked() << "; xdg-open was given:\n"
             << opener.opened();
     }
@@ -102,7 +102,7 @@ TEST_F(MediaLibraryWindowGtkTest, TheResetAlertCancelKeepsAndResetEmptiesTheUser
         windowtest::ShownAlert alert;
         windowtest::TimedSteps steps({windowtest::alertShown(*gtk, *window, alert), clickAlertButton(answer)});
         ASSERT_TRUE(choose(*window, {"Plexmora", "Reset Media Library..."}));
-        ASSERT_TRUE(gtk->runUntil([&] { return steps.done() && !Application::shared().modalWindow(); }, 30))
+        ASSERT_TRUE(gtk->runUntil([&] { return steps.done() && !Application::shared().modalWindow(); }, uitest::hangBound))
             << "stopped at: " << steps.pending();
         EXPECT_TRUE(alert.placement);
         EXPECT_EQ(alert.message,
@@ -111,7 +111,7 @@ TEST_F(MediaLibraryWindowGtkTest, TheResetAlertCancelKeepsAndResetEmptiesTheUser
         EXPECT_EQ(fs::exists(content), kept);
         EXPECT_EQ(userArea()->subitems().size(), kept ? 1u : 0u);
         EXPECT_EQ(storage.itemForId(category->uniqueId()) != nullptr, kept);
-        EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
+        EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, uitest::hangBound)) << "the keys are not back in the map";
     }
 }
 

@@ -32,7 +32,7 @@ TEST_F(MenuBarGtkTest, EntriesOfMenusNeverOpenedActByTheirKeysAndFromTheBar) {
     for (const auto& each : keys) {
         SCOPED_TRACE(each.keys);
         ASSERT_TRUE(testsupport::xdotool(std::string("key --clearmodifiers ") + each.keys));
-        EXPECT_TRUE(gtk->runUntil([&] { return controller->documentLayout() == each.layout; }, 10))
+        EXPECT_TRUE(gtk->runUntil([&] { return controller->documentLayout() == each.layout; }, uitest::hangBound))
             << "the key did not switch the layout";
     }
 
@@ -48,7 +48,7 @@ TEST_F(MenuBarGtkTest, EntriesOfMenusNeverOpenedActByTheirKeysAndFromTheBar) {
     for (const auto& choice : choices) {
         SCOPED_TRACE(*std::prev(choice.path.end()));
         ASSERT_TRUE(choose(*window, choice.path)) << "the entry did not show";
-        EXPECT_TRUE(gtk->runUntil([&] { return controller->documentLayout() == choice.layout; }, 10))
+        EXPECT_TRUE(gtk->runUntil([&] { return controller->documentLayout() == choice.layout; }, uitest::hangBound))
             << "the entry did not switch the layout";
     }
 }

@@ -135,7 +135,7 @@ protected:
         });
         const bool closed =
             clickInView(*outline.headerView(), titleHeader(outline), 3) &&
-            gtk->runUntil([&] { return (acted || gaveUp) && !gtk->screenPointOfOpenMenuEntry(window, target); }, 20);
+            gtk->runUntil([&] { return (acted || gaveUp) && !gtk->screenPointOfOpenMenuEntry(window, target); }, uitest::hangBound);
         timer->invalidate();
         if (!closed || !acted)
             return std::nullopt;
@@ -171,14 +171,14 @@ TEST_F(OutlineGtkTest, TheHeaderMenuSwitchesColumnsAndShowsWhichAreOn) {
     ASSERT_TRUE(marks) << "no menu on the header, or a click on its entry did not close it";
     EXPECT_TRUE((*marks)["Autohide Empty Columns"]);
     EXPECT_TRUE((*marks)["Picture"]) << "the picture column is on, only hidden for being empty";
-    EXPECT_TRUE(gtk->runUntil([&] { return outline->columnWithIdentifier(QXOutlineColumnPicture) >= 0; }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return outline->columnWithIdentifier(QXOutlineColumnPicture) >= 0; }, uitest::hangBound))
         << "the empty picture column did not appear";
 
     marks = useHeaderMenu(*outline, titles, "Picture");
     ASSERT_TRUE(marks);
     EXPECT_FALSE((*marks)["Autohide Empty Columns"]) << "the menu still shows empty columns hidden";
     EXPECT_TRUE((*marks)["Picture"]);
-    EXPECT_TRUE(gtk->runUntil([&] { return outline->columnWithIdentifier(QXOutlineColumnPicture) < 0; }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return outline->columnWithIdentifier(QXOutlineColumnPicture) < 0; }, uitest::hangBound))
         << "Picture did not switch the column off";
 
     marks = useHeaderMenu(*outline, titles, "");
@@ -232,12 +232,12 @@ TEST_F(OutlineGtkTest, ALongTitleIsTruncatedWithinItsRow) {
     // A click selects the row; typing renames it, Return keeps the title.
     const Rect cell = outline->frameOfCellAtColumnRow(title, kickOff);
     ASSERT_TRUE(clickInView(*outline, {cell.midX(), cell.midY()}));
-    ASSERT_TRUE(gtk->runUntil([&] { return outline->selectedRow() == kickOff; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return outline->selectedRow() == kickOff; }, uitest::hangBound));
     const std::string longTitle =
         "Kick-off meeting with every team that takes part in the relaunch, its agenda, minutes and follow-ups";
     ASSERT_TRUE(testsupport::xdotool("type --delay 5 '" + longTitle + "'"));
     ASSERT_TRUE(testsupport::xdotool("key Return"));
-    ASSERT_TRUE(gtk->runUntil([&] { return branch->title() == longTitle; }, 10)) << branch->title();
+    ASSERT_TRUE(gtk->runUntil([&] { return branch->title() == longTitle; }, uitest::hangBound)) << branch->title();
 
     for (auto [layout, keys] : {std::pair<int, const char*>{3, "ctrl+alt+6"}, {7, "ctrl+alt+8"}}) {
         SCOPED_TRACE(layout);
@@ -249,13 +249,13 @@ TEST_F(OutlineGtkTest, ALongTitleIsTruncatedWithinItsRow) {
         const Rect own = view->frameOfCellAtColumnRow(column, row).intersection(view->visibleRect());
         // The right half of the title's cell: the long title's line reaches it.
         const Rect ownEnd{own.midX(), own.minY(), own.width() / 2 - 2, own.height()};
-        ASSERT_TRUE(gtk->runUntil([&] { return inkIn(*view, ownEnd) > 20; }, 10))
+        ASSERT_TRUE(gtk->runUntil([&] { return inkIn(*view, ownEnd) > 20; }, uitest::hangBound))
             << "the long title does not reach the end of its cell";
         auto below = rowBelow(*view);
         ASSERT_TRUE(below);
         // Once the edit has ended and the view has settled, the row below shows its own title alone.
         int seen = -1;
-        EXPECT_TRUE(gtk->runUntil([&, layout = layout] { return (seen = inkIn(*view, *below)) == inkBelow[layout]; }, 5))
+        EXPECT_TRUE(gtk->runUntil([&, layout = layout] { return (seen = inkIn(*view, *below)) == inkBelow[layout]; }, uitest::hangBound))
             << "the long title runs into the row below: ink " << seen << " against " << inkBelow[layout];
     }
 }
@@ -284,15 +284,15 @@ TEST_F(OutlineGtkTest, IndentAndMoveUpFromTheToolbar) {
     auto* branch = outline->branchAtRow(build);
     const Rect cell = outline->frameOfCellAtColumnRow(outline->columnWithIdentifier(QXOutlineColumnTitle), build);
     ASSERT_TRUE(clickInView(*outline, {cell.maxX() - 10, cell.midY()}));
-    ASSERT_TRUE(gtk->runUntil([&] { return outline->selectedRow() == build; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return outline->selectedRow() == build; }, uitest::hangBound));
 
     ASSERT_TRUE(clickToolbarItem(*window, "QXIndentItem"));
-    ASSERT_TRUE(gtk->runUntil([&] { return branch->parentBranch() && branch->parentBranch()->title() == "Plan"; }, 5))
+    ASSERT_TRUE(gtk->runUntil([&] { return branch->parentBranch() && branch->parentBranch()->title() == "Plan"; }, uitest::hangBound))
         << "Indent did not make Build a subtask of Plan";
     const auto siblings = [&] { return branch->parentBranch()->branches(); };
     ASSERT_EQ(siblings().back().get(), branch) << "the indented task is Plan's last subtask";
 
-    ASSERT_TRUE(gtk->runUntil([&] { return outline->selectedRow() == outline->rowForBranch(branch); }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return outline->selectedRow() == outline->rowForBranch(branch); }, uitest::hangBound));
     ASSERT_TRUE(clickToolbarItem(*window, "QXMoveupItem"));
     EXPECT_TRUE(gtk->runUntil(
         [&] {

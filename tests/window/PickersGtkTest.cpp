@@ -86,7 +86,7 @@ TEST_F(PickersGtkTest, ARootShapeChosenFromTheToolbarShowsAndCtrlZTakesItBack) {
         auto views = gtk->screenPointOfToolbarItem(*window, "QXViews");
         ASSERT_TRUE(views);
         ASSERT_TRUE(windowtest::clickOnScreen(*views, 3));
-        ASSERT_TRUE(gtk->runUntil([&] { return customize.clicked() && window->attachedSheet(); }, 10))
+        ASSERT_TRUE(gtk->runUntil([&] { return customize.clicked() && window->attachedSheet(); }, uitest::hangBound))
             << "no Customize Toolbar… in the header bar's context menu";
     }
     auto* sheet = dynamic_cast<ToolbarCustomizationSheet*>(window->attachedSheet());
@@ -100,10 +100,10 @@ TEST_F(PickersGtkTest, ARootShapeChosenFromTheToolbarShowsAndCtrlZTakesItBack) {
     auto* shapes = sheet->checkboxForIdentifier("QXRootShapes");
     ASSERT_TRUE(shapes);
     ASSERT_TRUE(clickIn(*shapes));
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfToolbarItem(*window, "QXRootShapes").has_value(); }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfToolbarItem(*window, "QXRootShapes").has_value(); }, uitest::hangBound))
         << "the check box did not add the root-shape item";
     ASSERT_TRUE(clickIn(sheet->doneButton()));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 5)) << "Done left the sheet open";
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, uitest::hangBound)) << "Done left the sheet open";
     ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
     auto before = gtk->captureContent(*window);
     ASSERT_TRUE(before);
@@ -153,11 +153,11 @@ TEST_F(PickersGtkTest, ARootShapeChosenFromTheToolbarShowsAndCtrlZTakesItBack) {
     ASSERT_TRUE(at);
     ASSERT_TRUE(clickOnScreen(*at));
     const int64_t chosen = grid->cellAtRowColumn(row, column)->tag();
-    ASSERT_TRUE(gtk->runUntil([&] { return context->styleForNode(root.get())->branchFrameType() == chosen; }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return context->styleForNode(root.get())->branchFrameType() == chosen; }, uitest::hangBound))
         << "the click on the shape did not reshape the root";
     // Escape closes the picker and gives the keys back to the window.
     ASSERT_TRUE(testsupport::xdotool("key Escape"));
-    ASSERT_TRUE(gtk->runUntil([&] { return !popover->isShown(); }, 10)) << "Escape left the picker open";
+    ASSERT_TRUE(gtk->runUntil([&] { return !popover->isShown(); }, uitest::hangBound)) << "Escape left the picker open";
     ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
     auto after = gtk->captureContent(*window);
     ASSERT_TRUE(after);
@@ -166,7 +166,7 @@ TEST_F(PickersGtkTest, ARootShapeChosenFromTheToolbarShowsAndCtrlZTakesItBack) {
     ASSERT_TRUE(windowtest::waitUntilKeysReach(*gtk, *window, *open.document))
         << "the window did not take the keys back from the picker";
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
-    EXPECT_TRUE(gtk->runUntil([&] { return context->styleForNode(root.get())->branchFrameType() == shape; }, 10))
+    EXPECT_TRUE(gtk->runUntil([&] { return context->styleForNode(root.get())->branchFrameType() == shape; }, uitest::hangBound))
         << "Ctrl+Z did not take the shape back";
     ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
     auto undone = gtk->captureContent(*window);
@@ -209,7 +209,7 @@ TEST_F(PickersGtkTest, TheChoosersPageButtonsAndDotsTurnItsPages) {
     auto rootOnScreen =
         gtk->screenPointOfWindowPoint(*window, map->convertPointToView({title.midX(), title.midY()}, nullptr));
     ASSERT_TRUE(rootOnScreen && clickOnScreen(*rootOnScreen));
-    ASSERT_TRUE(gtk->runUntil([&] { return controller->selection()->allBranches().size() == 1; }, 5))
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->selection()->allBranches().size() == 1; }, uitest::hangBound))
         << "the click did not select the root branch";
     ASSERT_TRUE(clickOnScreen(*gtk->screenPointOfToolbarItem(*window, "QXInspector_1")));
     QXPagingControl* dots = nullptr;

@@ -53,7 +53,7 @@ TEST_F(PresentationGtkTest, CtrlAltPShowsTheMapAloneSpaceMovesOnEscapeGivesEvery
                           gtk->screenPointOfToolbarItem(*window, "QXViews").has_value(),
                           controller->viewsManager().isInspectorVisible(), strip.superview() != nullptr};
     };
-    ASSERT_TRUE(gtk->runUntil([&] { return chrome() == std::tuple{true, true, true, true}; }, 10));
+    ASSERT_TRUE(gtk->runUntil([&] { return chrome() == std::tuple{true, true, true, true}; }, uitest::hangBound));
     // The window as the X server has it: what the window manager made of full screen and of its end.
     auto onScreen = [&] { return gtk->screenRectOfWindow(*window).value_or(Rect{}); };
     auto describe = [&] {
@@ -79,11 +79,11 @@ TEST_F(PresentationGtkTest, CtrlAltPShowsTheMapAloneSpaceMovesOnEscapeGivesEvery
         },
         10))
         << "presenting: " << describe();
-    ASSERT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the map has not the keys";
-    ASSERT_TRUE(gtk->runUntil([&] { return controller->selection()->allBranches() == std::vector{root}; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, uitest::hangBound)) << "the map has not the keys";
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->selection()->allBranches() == std::vector{root}; }, uitest::hangBound));
 
     ASSERT_TRUE(testsupport::xdotool("key space"));
-    EXPECT_TRUE(gtk->runUntil([&] { return controller->selection()->allBranches() == std::vector{first}; }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return controller->selection()->allBranches() == std::vector{first}; }, uitest::hangBound))
         << "Space did not move on to the first main branch";
 
     ASSERT_TRUE(testsupport::xdotool("key Escape"));
@@ -97,7 +97,7 @@ TEST_F(PresentationGtkTest, CtrlAltPShowsTheMapAloneSpaceMovesOnEscapeGivesEvery
         << "after Escape: " << describe() << " (before " << before.width() << "x" << before.height() << ", "
         << shownBefore.origin.x << "," << shownBefore.origin.y << " " << shownBefore.width() << "x"
         << shownBefore.height() << ")";
-    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
+    EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, uitest::hangBound)) << "the keys are not back in the map";
 }
 
 #endif

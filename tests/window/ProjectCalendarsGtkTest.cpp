@@ -78,7 +78,7 @@ TEST_F(ProjectCalendarsGtkTest, ADayClickedInThePickerBecomesADayOffShownShaded)
     {
         windowtest::MenuEntryClick calendars(*gtk, *window, "Project Calendars...");
         ASSERT_TRUE(clickOnScreen(*at, 3));
-        ASSERT_TRUE(gtk->runUntil([&] { return calendars.clicked() && window->attachedSheet() != nullptr; }, 30))
+        ASSERT_TRUE(gtk->runUntil([&] { return calendars.clicked() && window->attachedSheet() != nullptr; }, uitest::hangBound))
             << "the chart's menu did not open the project's calendars";
     }
     Window& sheet = *window->attachedSheet();
@@ -101,7 +101,7 @@ TEST_F(ProjectCalendarsGtkTest, ADayClickedInThePickerBecomesADayOffShownShaded)
     ASSERT_TRUE(point);
     const auto working = colourNear(*point);
     ASSERT_TRUE(clickOnScreen(*point));
-    ASSERT_TRUE(gtk->runUntil([&] { return manager->selectedDates() == std::vector<HSDateTime>{date}; }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return manager->selectedDates() == std::vector<HSDateTime>{date}; }, uitest::hangBound))
         << "the click did not select the day";
     EXPECT_TRUE(picker->cellWithTag(wednesday)->selected);
 
@@ -109,12 +109,12 @@ TEST_F(ProjectCalendarsGtkTest, ADayClickedInThePickerBecomesADayOffShownShaded)
     Button* dayOff = windowtest::shownButton(sheet, "Non-working Time");
     ASSERT_TRUE(dayOff);
     ASSERT_TRUE(clickView(*dayOff));
-    ASSERT_TRUE(gtk->runUntil([&] { return !project->isWorkingDay(date); }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return !project->isWorkingDay(date); }, uitest::hangBound))
         << "Non-working Time did not make the day a day off";
     // Another day clicked takes the selection, so the day off shows its own shading.
     auto thursday = cellOnScreen(*picker, wednesday + 1);
     ASSERT_TRUE(thursday && clickOnScreen(*thursday));
-    ASSERT_TRUE(gtk->runUntil([&] { return !picker->cellWithTag(wednesday)->selected; }, 10));
+    ASSERT_TRUE(gtk->runUntil([&] { return !picker->cellWithTag(wednesday)->selected; }, uitest::hangBound));
     cell = picker->cellWithTag(wednesday);
     EXPECT_TRUE(cell->background) << "the day off is not shaded";
     EXPECT_TRUE(cell->marker) << "the day off is not marked as differing from the default calendar";
@@ -127,9 +127,9 @@ TEST_F(ProjectCalendarsGtkTest, ADayClickedInThePickerBecomesADayOffShownShaded)
     Button* done = windowtest::shownButton(sheet, "Done");
     ASSERT_TRUE(done);
     ASSERT_TRUE(clickView(*done));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Done left the sheet";
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, uitest::hangBound)) << "Done left the sheet";
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+s"));
-    ASSERT_TRUE(gtk->runUntil([&] { return !controller->qxDocument()->isDocumentEdited(); }, 10)) << "Ctrl+S saved nothing";
+    ASSERT_TRUE(gtk->runUntil([&] { return !controller->qxDocument()->isDocumentEdited(); }, uitest::hangBound)) << "Ctrl+S saved nothing";
     Error error;
     auto reopened = QXDocument::withContentsOfFile(controller->qxDocument()->fileURL(), &error);
     ASSERT_TRUE(reopened) << error.failureReason;

@@ -32,7 +32,7 @@ protected:
         for (const char* entry : {"File", "Share", "Send by E-mail..."})
             if (!chooseOpenMenuEntry(window, entry))
                 return false;
-        return gtk->runUntil([&] { return window.attachedSheet() != nullptr; }, 10);
+        return gtk->runUntil([&] { return window.attachedSheet() != nullptr; }, uitest::hangBound);
     }
 };
 
@@ -64,7 +64,7 @@ TEST_F(ShareSheetGtkTest, TheShareItemOpensTheSheetAndItsButtonHandsTheFileOver)
     char move[96];
     std::snprintf(move, sizeof move, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
     ASSERT_TRUE(testsupport::xdotool(move));
-    ASSERT_TRUE(gtk->runUntil([&] { return fs::exists(folder.file("arguments")); }, 20)) << "xdg-email never ran";
+    ASSERT_TRUE(gtk->runUntil([&] { return fs::exists(folder.file("arguments")); }, uitest::hangBound)) << "xdg-email never ran";
     EXPECT_EQ(window->attachedSheet(), nullptr);
 
     std::ifstream in(folder.file("arguments"));
@@ -115,7 +115,7 @@ TEST_F(ShareSheetGtkTest, EachDocumentAndPictureFormIsChosenInTheSheet) {
             return false;
         windowtest::MenuEntryClick entry(*gtk, sheet, item->title());
         const bool clicked = click(sheet, popUp);
-        return clicked && gtk->runUntil([&] { return entry.clicked() && popUp.indexOfSelectedItem() == index; }, 30);
+        return clicked && gtk->runUntil([&] { return entry.clicked() && popUp.indexOfSelectedItem() == index; }, uitest::hangBound);
     };
     const char* documentExtensions[] = {"zvd", "zvdx", "zip", "xml"};
     const char* pictureExtensions[] = {"tiff", "jpg", "png", "pdf"};
@@ -131,7 +131,7 @@ TEST_F(ShareSheetGtkTest, EachDocumentAndPictureFormIsChosenInTheSheet) {
         if (round == 0) {
             ASSERT_EQ(settings->pictureCheckbox().state(), ControlStateValue::Off);
             ASSERT_TRUE(click(*sheet, settings->pictureCheckbox()));
-            ASSERT_TRUE(gtk->runUntil([&] { return settings->fileImageActive(); }, 5));
+            ASSERT_TRUE(gtk->runUntil([&] { return settings->fileImageActive(); }, uitest::hangBound));
         } else {
             // The choices of the round before are remembered.
             EXPECT_EQ(settings->documentPopUp().indexOfSelectedItem(), round - 1);
@@ -144,7 +144,7 @@ TEST_F(ShareSheetGtkTest, EachDocumentAndPictureFormIsChosenInTheSheet) {
         EXPECT_EQ(settings->fileImgSelectedType(), picture);
 
         ASSERT_TRUE(click(*sheet, settings->shareButton()));
-        if (!gtk->runUntil([&] { return fs::exists(folder.file("arguments")); }, 30)) {
+        if (!gtk->runUntil([&] { return fs::exists(folder.file("arguments")); }, uitest::hangBound)) {
             std::string shown;
             for (auto& each : Application::shared().windows())
                 if (each->isVisible())
@@ -180,7 +180,7 @@ TEST_F(ShareSheetGtkTest, EachDocumentAndPictureFormIsChosenInTheSheet) {
         std::string handed((std::istreambuf_iterator<char>(in)), {});
         EXPECT_NE(handed.find(items.documentFile), std::string::npos);
         EXPECT_NE(handed.find(items.pictureFile), std::string::npos);
-        ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 5));
+        ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, uitest::hangBound));
     }
 }
 } // namespace

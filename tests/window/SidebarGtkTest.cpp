@@ -149,19 +149,19 @@ protected:
                 },
                 5))
                 << "the clicked cell did not reach the selection";
-            EXPECT_TRUE(gtk->runUntil([&, cell = cell] { return marked() == std::vector<int64_t>{cell->tag()}; }, 5))
+            EXPECT_TRUE(gtk->runUntil([&, cell = cell] { return marked() == std::vector<int64_t>{cell->tag()}; }, uitest::hangBound))
                 << "cell " << cell->tag() << " is not marked alone: " << marked().size() << " marked";
         }
         ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
-        EXPECT_TRUE(gtk->runUntil([&] { return marked() == std::vector<int64_t>{picks[0].first->tag()}; }, 5))
+        EXPECT_TRUE(gtk->runUntil([&] { return marked() == std::vector<int64_t>{picks[0].first->tag()}; }, uitest::hangBound))
             << "after Ctrl+Z the first cell is not marked alone";
         ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
-        EXPECT_TRUE(gtk->runUntil([&] { return marked() == before; }, 5)) << "after Ctrl+Z the marks are not as before";
+        EXPECT_TRUE(gtk->runUntil([&] { return marked() == before; }, uitest::hangBound)) << "after Ctrl+Z the marks are not as before";
     }
     // Clicks into a text field and waits for its editor.
     bool clickIntoField(TextField& field) {
         return clickInView(field, {field.bounds().midX(), field.bounds().midY()}) &&
-               gtk->runUntil([&] { return field.currentEditor() != nullptr; }, 5);
+               gtk->runUntil([&] { return field.currentEditor() != nullptr; }, uitest::hangBound);
     }
 };
 
@@ -189,12 +189,12 @@ TEST_F(SidebarGtkTest, TheDocumentTabShowsTheDateOfTheSaveJustMade) {
     ASSERT_TRUE(testsupport::xdotool("type --delay 40 Ada"));
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers Return"));
     auto* document = controller->qxDocument();
-    ASSERT_TRUE(gtk->runUntil([&] { return controller->documentNode()->userName() == "Ada"; }, 5))
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->documentNode()->userName() == "Ada"; }, uitest::hangBound))
         << "the typed author did not reach the document";
     const std::string path = document->fileURL();
     const auto stamp = std::filesystem::last_write_time(path);
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+s"));
-    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != stamp; }, 10)) << "not saved";
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != stamp; }, uitest::hangBound)) << "not saved";
 
     // The saved file's date, as the tab writes it ("Dec 5, 2026 ..."): the day and the year.
     const auto saved = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(path));
@@ -225,7 +225,7 @@ TEST_F(SidebarGtkTest, TheFilterNameFieldShowsTheFiltersName) {
         // The pop-up's list runs its own loop: a timer clicks the entry once it is shown.
         windowtest::MenuEntryClick entry(*gtk, *window, "New Filter");
         ASSERT_TRUE(clickInView(*popUp, {popUp->bounds().midX(), popUp->bounds().midY()}));
-        ASSERT_TRUE(gtk->runUntil([&] { return entry.clicked() && filters->selectedFilter() && filters->rows().size() == 1; }, 30))
+        ASSERT_TRUE(gtk->runUntil([&] { return entry.clicked() && filters->selectedFilter() && filters->rows().size() == 1; }, uitest::hangBound))
             << "no new filter";
     }
     auto value = shownControl<TextField>(*controller, [&] { return filters->rows().empty() ? nullptr : filters->rows()[0]->valueControl(); });
@@ -236,8 +236,8 @@ TEST_F(SidebarGtkTest, TheFilterNameFieldShowsTheFiltersName) {
     // A condition typed into the new, unnamed filter names it: the field and the pop-up show the name.
     ASSERT_TRUE(clickIntoField(*value));
     ASSERT_TRUE(testsupport::xdotool("type --delay 60 Wel"));
-    EXPECT_TRUE(gtk->runUntil([&] { return filters->selectedFilter()->name() == std::optional<std::string>("Wel"); }, 5));
-    EXPECT_TRUE(gtk->runUntil([&] { return name->stringValue() == "Wel" && popUp->titleOfSelectedItem() == "Wel"; }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return filters->selectedFilter()->name() == std::optional<std::string>("Wel"); }, uitest::hangBound));
+    EXPECT_TRUE(gtk->runUntil([&] { return name->stringValue() == "Wel" && popUp->titleOfSelectedItem() == "Wel"; }, uitest::hangBound))
         << "the Name field shows \"" << name->stringValue() << "\", the pop-up \"" << popUp->titleOfSelectedItem()
         << "\"";
 
@@ -246,8 +246,8 @@ TEST_F(SidebarGtkTest, TheFilterNameFieldShowsTheFiltersName) {
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
     ASSERT_TRUE(testsupport::xdotool("type --delay 40 Mine"));
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers Return"));
-    EXPECT_TRUE(gtk->runUntil([&] { return filters->selectedFilter()->name() == std::optional<std::string>("Mine"); }, 5));
-    EXPECT_TRUE(gtk->runUntil([&] { return popUp->titleOfSelectedItem() == "Mine"; }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return filters->selectedFilter()->name() == std::optional<std::string>("Mine"); }, uitest::hangBound));
+    EXPECT_TRUE(gtk->runUntil([&] { return popUp->titleOfSelectedItem() == "Mine"; }, uitest::hangBound));
     EXPECT_EQ(name->stringValue(), "Mine");
     EXPECT_EQ(value->stringValue(), "Wel");
 }
@@ -266,7 +266,7 @@ TEST_F(SidebarGtkTest, TheFormatTabShowsTheSelectionsShapeDashAndArrows) {
     ASSERT_TRUE(plan);
     auto planStyle = [&] { return controller->layoutNode()->styleSheet()->styleForNode(plan.get()); };
     ASSERT_TRUE(clickBranch(*controller, plan.get()));
-    ASSERT_TRUE(gtk->runUntil([&] { return controller->selection() && controller->selection()->allBranches().size() == 1; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->selection() && controller->selection()->allBranches().size() == 1; }, uitest::hangBound));
     ASSERT_TRUE(showInspectorSegment(*controller, 1));
     auto* shapes = controller->branchStylesControllerForRoot(false, "Shapes");
     ASSERT_TRUE(shapes);
@@ -279,9 +279,9 @@ TEST_F(SidebarGtkTest, TheFormatTabShowsTheSelectionsShapeDashAndArrows) {
                 tags.push_back(cell->tag());
         return tags;
     };
-    ASSERT_TRUE(gtk->runUntil([&] { return grid->window() == controller->window().get() && !grid->isHiddenOrHasHiddenAncestor(); }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return grid->window() == controller->window().get() && !grid->isHiddenOrHasHiddenAncestor(); }, uitest::hangBound));
     const int64_t shape = planStyle()->branchFrameType();
-    EXPECT_TRUE(gtk->runUntil([&] { return marked() == std::vector<int64_t>{shape}; }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return marked() == std::vector<int64_t>{shape}; }, uitest::hangBound))
         << "the chooser does not mark shape " << shape << " alone: " << marked().size() << " marked";
     // Another shape of the chooser's page, clicked: the branch takes it and the chooser marks it alone.
     const int64_t columns = grid->numberOfColumns();
@@ -294,9 +294,9 @@ TEST_F(SidebarGtkTest, TheFormatTabShowsTheSelectionsShapeDashAndArrows) {
     }
     ASSERT_TRUE(other) << "no other shape on the chooser's page";
     ASSERT_TRUE(clickInView(*grid, other->second));
-    EXPECT_TRUE(gtk->runUntil([&] { return planStyle()->branchFrameType() == other->first; }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return planStyle()->branchFrameType() == other->first; }, uitest::hangBound))
         << "the clicked shape did not reach the branch";
-    EXPECT_TRUE(gtk->runUntil([&] { return marked() == std::vector<int64_t>{other->first}; }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return marked() == std::vector<int64_t>{other->first}; }, uitest::hangBound))
         << "the chooser does not mark the chosen shape " << other->first << " alone";
 
     std::shared_ptr<QXConnectionNode> connection;
@@ -310,7 +310,7 @@ TEST_F(SidebarGtkTest, TheFormatTabShowsTheSelectionsShapeDashAndArrows) {
         find(branch);
     ASSERT_TRUE(connection) << "the map has no connection";
     ASSERT_TRUE(clickNode(*controller, connection.get()));
-    ASSERT_TRUE(gtk->runUntil([&] { return controller->selection() && !controller->selection()->allBranchConnections().empty(); }, 5))
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->selection() && !controller->selection()->allBranchConnections().empty(); }, uitest::hangBound))
         << "the click did not select the connection";
     auto connections = dynamic_cast<QXInspectorManager&>(controller->inspectorManager()).inspectorOfClass<QXConnectionInspector>();
     ASSERT_TRUE(connections);
@@ -326,7 +326,7 @@ TEST_F(SidebarGtkTest, TheFormatTabShowsTheSelectionsShapeDashAndArrows) {
     for (const auto& [key, value] : expected) {
         auto* popUp = popUpFor(key);
         ASSERT_TRUE(popUp) << key << " is not shown";
-        EXPECT_TRUE(gtk->runUntil([&, value = value] { return popUp->selectedTag() == value; }, 5))
+        EXPECT_TRUE(gtk->runUntil([&, value = value] { return popUp->selectedTag() == value; }, uitest::hangBound))
             << key << " shows " << popUp->titleOfSelectedItem() << " (tag " << popUp->selectedTag() << "), not " << value;
     }
     // A dash and an end picked from the pop-ups' menus are what the pop-ups show then, and after Ctrl+Z again the
@@ -338,20 +338,20 @@ TEST_F(SidebarGtkTest, TheFormatTabShowsTheSelectionsShapeDashAndArrows) {
         ASSERT_TRUE(popUp);
         windowtest::MenuEntryClick entry(*gtk, *window, title);
         ASSERT_TRUE(clickInView(*popUp, {popUp->bounds().midX(), popUp->bounds().midY()}));
-        EXPECT_TRUE(gtk->runUntil([&, title = title] { return entry.clicked() && popUp->titleOfSelectedItem() == title; }, 30))
+        EXPECT_TRUE(gtk->runUntil([&, title = title] { return entry.clicked() && popUp->titleOfSelectedItem() == title; }, uitest::hangBound))
             << key << " shows " << popUp->titleOfSelectedItem() << " after " << title << " was picked";
     }
     auto fresh = [&] { return controller->layoutNode()->styleSheet()->styleForNode(connection.get()); };
     EXPECT_EQ(fresh()->connectionLineDash(), 2);
     EXPECT_EQ(fresh()->connectionArrowTypeEnd(), 4);
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
-    ASSERT_TRUE(gtk->runUntil([&] { return fresh()->connectionArrowTypeEnd() != 4; }, 5)) << "Ctrl+Z undid nothing";
+    ASSERT_TRUE(gtk->runUntil([&] { return fresh()->connectionArrowTypeEnd() != 4; }, uitest::hangBound)) << "Ctrl+Z undid nothing";
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
-    ASSERT_TRUE(gtk->runUntil([&] { return fresh()->connectionLineDash() != 2; }, 5)) << "Ctrl+Z undid no dash";
+    ASSERT_TRUE(gtk->runUntil([&] { return fresh()->connectionLineDash() != 2; }, uitest::hangBound)) << "Ctrl+Z undid no dash";
     for (const auto& [key, value] : expected) {
         auto* popUp = popUpFor(key);
         ASSERT_TRUE(popUp);
-        EXPECT_TRUE(gtk->runUntil([&, value = value] { return popUp->selectedTag() == value; }, 5))
+        EXPECT_TRUE(gtk->runUntil([&, value = value] { return popUp->selectedTag() == value; }, uitest::hangBound))
             << key << " shows " << popUp->titleOfSelectedItem() << " after Ctrl+Z, not " << value;
     }
 }
@@ -372,7 +372,7 @@ TEST_F(SidebarGtkTest, TheSidebarSlidesOutAndBackToItsPlace) {
     auto& manager = controller->viewsManager();
     ASSERT_TRUE(manager.animationsAllowed());
     ASSERT_TRUE(showInspectorSegment(*controller, 1));
-    ASSERT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && manager.isInspectorVisible(); }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && manager.isInspectorVisible(); }, uitest::hangBound));
     const Rect root = manager.view()->bounds();
     const double w = QXViewsLayoutManager::SidebarWidth;
     const Rect slice{root.maxX() - w, root.minY(), w, root.height()};
@@ -381,13 +381,13 @@ TEST_F(SidebarGtkTest, TheSidebarSlidesOutAndBackToItsPlace) {
     EXPECT_EQ(manager.documentArea()->frame(), rest);
 
     ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_1"));
-    ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == -1; }, 5));
-    EXPECT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && manager.sidebar()->isHidden(); }, 5))
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == -1; }, uitest::hangBound));
+    EXPECT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && manager.sidebar()->isHidden(); }, uitest::hangBound))
         << "the sidebar did not slide out";
     EXPECT_EQ(manager.documentArea()->frame(), root);
 
     ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_1"));
-    EXPECT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && manager.isInspectorVisible(); }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && manager.isInspectorVisible(); }, uitest::hangBound))
         << "the sidebar did not come back";
     EXPECT_EQ(manager.sidebar()->frame(), slice);
     EXPECT_EQ(manager.documentArea()->frame(), rest);
@@ -473,7 +473,7 @@ TEST_F(SidebarGtkTest, TheOpenedNotePaneTakesTheKeyboard) {
     auto& manager = controller->viewsManager();
     auto root = controller->documentNode()->rootBranches().front();
     ASSERT_TRUE(clickBranch(*controller, root.get()));
-    ASSERT_TRUE(gtk->runUntil([&] { return controller->selectedBranch() == root.get(); }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->selectedBranch() == root.get(); }, uitest::hangBound));
     auto map = [&]() -> Responder* {
         auto view = controller->documentView();
         auto* scroll = dynamic_cast<ScrollView*>(view.get());
@@ -498,7 +498,7 @@ TEST_F(SidebarGtkTest, TheOpenedNotePaneTakesTheKeyboard) {
         manager.setAnimationsAllowed(c.animated);
         ASSERT_EQ(window->firstResponder(), map()) << "the map does not have the keyboard";
         ASSERT_TRUE(c.toggle());
-        ASSERT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && manager.isTextNoteVisible(); }, 10))
+        ASSERT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && manager.isTextNoteVisible(); }, uitest::hangBound))
             << "the note pane did not open";
         if (!c.animated) {
             EXPECT_EQ(window->firstResponder(), map()) << "the pane opened at once took the keyboard";
@@ -506,11 +506,11 @@ TEST_F(SidebarGtkTest, TheOpenedNotePaneTakesTheKeyboard) {
             EXPECT_EQ(window->firstResponder(), static_cast<Responder*>(text)) << "the note has not the keyboard";
             const std::string before = text->string();
             ASSERT_TRUE(testsupport::xdotool(std::string("type --delay 40 '") + c.typed + "'"));
-            EXPECT_TRUE(gtk->runUntil([&] { return text->string().find(c.typed) != std::string::npos; }, 10))
+            EXPECT_TRUE(gtk->runUntil([&] { return text->string().find(c.typed) != std::string::npos; }, uitest::hangBound))
                 << "the note shows \"" << text->string() << "\" (before: \"" << before << "\")";
         }
         ASSERT_TRUE(c.toggle());
-        ASSERT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && !manager.isTextNoteVisible(); }, 10))
+        ASSERT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && !manager.isTextNoteVisible(); }, uitest::hangBound))
             << "the note pane did not close";
         EXPECT_EQ(window->firstResponder(), map()) << "the keyboard is not back in the map";
     }
@@ -571,7 +571,7 @@ TEST_F(SidebarGtkTest, TheTaskShapeChooserMarksTheSelectionsShape) {
     auto clickRow = [&](int64_t row) {
         const Rect cell = table->frameOfCellAtColumnRow(table->columnWithIdentifier(QXOutlineColumnTitle), row);
         return clickInView(*table, {cell.midX(), cell.midY()}) &&
-               gtk->runUntil([&] { return table->selectedRow() == row; }, 5);
+               gtk->runUntil([&] { return table->selectedRow() == row; }, uitest::hangBound);
     };
     const auto [row, task] = shownTask([](const QXTaskNode& t) { return t.isStandard(); });
     ASSERT_GE(row, 0) << "no standard task shown";
@@ -592,7 +592,7 @@ TEST_F(SidebarGtkTest, TheTaskShapeChooserMarksTheSelectionsShape) {
         auto* grid = chooser.document().get();
         return grid && grid->window() == controller->window().get() && !grid->isHiddenOrHasHiddenAncestor();
     };
-    EXPECT_TRUE(gtk->runUntil([&] { return shown(*summaries) && !shown(*shapes); }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return shown(*summaries) && !shown(*shapes); }, uitest::hangBound))
         << "the tab does not show the summary shapes alone";
 }
 

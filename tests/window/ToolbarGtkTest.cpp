@@ -88,7 +88,7 @@ TEST_F(ToolbarGtkTest, EachInspectorSegmentShowsItsInspector) {
         if (!manager.isValidInspector(type))
             continue;
         ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_" + std::to_string(segment)));
-        EXPECT_TRUE(gtk->runUntil([&] { return manager.activeInspectorType() == type; }, 5))
+        EXPECT_TRUE(gtk->runUntil([&] { return manager.activeInspectorType() == type; }, uitest::hangBound))
             << "the segment did not show its inspector";
         auto* inspectors = dynamic_cast<QXInspectorManager*>(&manager);
         ASSERT_TRUE(inspectors);
@@ -130,7 +130,7 @@ TEST_F(ToolbarGtkTest, EachInspectorSegmentShowsItsInspector) {
         }
     }
     ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_0"));
-    EXPECT_TRUE(gtk->runUntil([&] { return manager.activeInspectorType() == -1; }, 5))
+    EXPECT_TRUE(gtk->runUntil([&] { return manager.activeInspectorType() == -1; }, uitest::hangBound))
         << "the shown inspector's segment did not hide it";
 }
 
@@ -144,7 +144,7 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
     // The map's own settings show with nothing selected: a click on the empty map.
     ASSERT_TRUE(clickEmptyMap(*controller)) << "a click on the empty map left branches selected";
     ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_1"));
-    ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == 2; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == 2; }, uitest::hangBound));
     auto map = dynamic_cast<QXInspectorManager&>(controller->inspectorManager()).inspectorOfClass<QXMindMapInspector>();
     ASSERT_TRUE(map);
     std::shared_ptr<ColorWell> well;
@@ -163,9 +163,9 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
                std::abs(now.blueComponent() - before.blueComponent());
     };
     ASSERT_TRUE(clickInView(*well, {well->bounds().midX(), well->bounds().midY()}));
-    ASSERT_TRUE(gtk->runUntil([&] { return well->isActive(); }, 5)) << "the click did not activate the well";
+    ASSERT_TRUE(gtk->runUntil([&] { return well->isActive(); }, uitest::hangBound)) << "the click did not activate the well";
     auto& panel = ColorPanel::sharedColorPanel();
-    ASSERT_TRUE(gtk->runUntil([&] { return panel.isVisible(); }, 10));
+    ASSERT_TRUE(gtk->runUntil([&] { return panel.isVisible(); }, uitest::hangBound));
     ASSERT_TRUE(windowtest::waitUntilShown(*gtk, panel));
     auto grid = panel.contentView()->subviews().front();
     const Rect swatches = grid->bounds();
@@ -183,22 +183,22 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
         << "the chosen colour did not reach the map: " << panel.color().redComponent() << " "
         << panel.color().greenComponent() << " " << panel.color().blueComponent();
     // Alt+F4 closes the panel; the keys go back to its document window.
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(panel); }, 5)) << "the colour panel has not the focus";
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(panel); }, uitest::hangBound)) << "the colour panel has not the focus";
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers alt+F4"));
-    ASSERT_TRUE(gtk->runUntil([&] { return !panel.isVisible(); }, 5)) << "Alt+F4 did not close the colour panel";
+    ASSERT_TRUE(gtk->runUntil([&] { return !panel.isVisible(); }, uitest::hangBound)) << "Alt+F4 did not close the colour panel";
     ASSERT_TRUE(uitest::waitUntilKeysReach(*gtk, *window)) << "the window did not take the keys back";
     auto* document = controller->qxDocument();
     const std::string path = document->fileURL();
     const auto stamp = std::filesystem::last_write_time(path);
     ASSERT_TRUE(document->isDocumentEdited());
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+s"));
-    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != stamp; }, 10)) << "not saved";
-    EXPECT_TRUE(gtk->runUntil([&] { return !document->isDocumentEdited(); }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != stamp; }, uitest::hangBound)) << "not saved";
+    EXPECT_TRUE(gtk->runUntil([&] { return !document->isDocumentEdited(); }, uitest::hangBound));
     Error error;
     EXPECT_TRUE(QXDocument::withContentsOfFile(path, &error)) << error.failureReason;
 
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
-    EXPECT_TRUE(gtk->runUntil([&] { return changed() < 0.01; }, 5)) << "Ctrl+Z did not undo the colour";
+    EXPECT_TRUE(gtk->runUntil([&] { return changed() < 0.01; }, uitest::hangBound)) << "Ctrl+Z did not undo the colour";
     EXPECT_TRUE(document->isDocumentEdited());
 }
 
@@ -212,7 +212,7 @@ TEST_F(ToolbarGtkTest, AColourSchemeChosenInTheFormatInspectorRecoloursTheMap) {
     // The map's own settings show with nothing selected: a click on the empty map.
     ASSERT_TRUE(clickEmptyMap(*controller)) << "a click on the empty map left branches selected";
     ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_1"));
-    ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == 2; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == 2; }, uitest::hangBound));
     auto schemes = std::dynamic_pointer_cast<Matrix>(controller->colorSchemesView());
     ASSERT_TRUE(schemes) << "the window has no colour schemes";
     ASSERT_TRUE(gtk->runUntil(
@@ -305,7 +305,7 @@ TEST_F(ToolbarGtkTest, TheViewsPopUpSwitchesToEveryLayout) {
     for (const auto& [title, layout] : layouts) {
         SCOPED_TRACE(title);
         ASSERT_TRUE(chooseFromToolbarPopUp(*window, "QXViews", title)) << "no entry in the pop-up";
-        EXPECT_TRUE(gtk->runUntil([&, layout = layout] { return controller->documentLayout() == layout; }, 10))
+        EXPECT_TRUE(gtk->runUntil([&, layout = layout] { return controller->documentLayout() == layout; }, uitest::hangBound))
             << "the layout did not change";
     }
 }
@@ -340,10 +340,10 @@ TEST_F(ToolbarGtkTest, ACustomizedToolbarIsKeptAcrossWindows) {
     auto* legend = sheet->checkboxForIdentifier("QXLegend");
     ASSERT_TRUE(legend);
     ASSERT_TRUE(clickIn(*sheet, *legend));
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfToolbarItem(*window, "QXLegend").has_value(); }, 5))
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfToolbarItem(*window, "QXLegend").has_value(); }, uitest::hangBound))
         << "the legend item is not in the header bar";
     ASSERT_TRUE(clickIn(*sheet, sheet->doneButton()));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, uitest::hangBound));
 
     // The item works: the legend shows.
     ASSERT_TRUE(clickToolbarItem(*window, "QXLegend"));
@@ -357,7 +357,7 @@ TEST_F(ToolbarGtkTest, ACustomizedToolbarIsKeptAcrossWindows) {
     if (overflowed) {
         ASSERT_TRUE(chooseOpenMenuEntry(*window, "Legend"));
     }
-    EXPECT_TRUE(gtk->runUntil(legendShows, 5)) << "the legend item did not show the legend";
+    EXPECT_TRUE(gtk->runUntil(legendShows, uitest::hangBound)) << "the legend item did not show the legend";
 
     // The next window starts with it.
     auto* next = open(folder, "examples/project.zvd");
@@ -387,7 +387,7 @@ protected:
     // Clicks into the text field and waits until it is edited in its window, which has the keyboard.
     bool editField(Window& window, TextField& field) {
         return clickIn(window, field, {field.bounds().midX(), field.bounds().midY()}) &&
-               gtk->runUntil([&] { return field.currentEditor() && gtk->hasInputFocus(window); }, 5);
+               gtk->runUntil([&] { return field.currentEditor() && gtk->hasInputFocus(window); }, uitest::hangBound);
     }
     // Selects the main branch with a click, shows the note pane with Ctrl+Alt+T, types two paragraphs into the note
     // and selects them; answers the note's text view.
@@ -417,7 +417,7 @@ protected:
             return nullptr;
         }
         EXPECT_TRUE(clickIn(*window, *text, {text->visibleRect().midX(), text->visibleRect().midY()}));
-        if (!gtk->runUntil([&] { return window->firstResponder() == text; }, 5)) {
+        if (!gtk->runUntil([&] { return window->firstResponder() == text; }, uitest::hangBound)) {
             ADD_FAILURE() << "the note took no click";
             return nullptr;
         }
@@ -425,7 +425,7 @@ protected:
         EXPECT_TRUE(testsupport::xdotool("type --delay 30 'First paragraph'"));
         EXPECT_TRUE(testsupport::xdotool("key Return"));
         EXPECT_TRUE(testsupport::xdotool("type --delay 30 'Second paragraph'"));
-        if (!gtk->runUntil([&] { return text->string() == "First paragraph\nSecond paragraph"; }, 5)) {
+        if (!gtk->runUntil([&] { return text->string() == "First paragraph\nSecond paragraph"; }, uitest::hangBound)) {
             ADD_FAILURE() << text->string();
             return nullptr;
         }
@@ -439,7 +439,7 @@ protected:
         {
             windowtest::MenuEntryClick choosing(*gtk, window, "Spacing...");
             ASSERT_TRUE(clickIn(window, text, {text.visibleRect().minX() + 30, text.visibleRect().midY()}, 3));
-            ASSERT_TRUE(gtk->runUntil([&] { return choosing.clicked() && panel.isVisible(); }, 10))
+            ASSERT_TRUE(gtk->runUntil([&] { return choosing.clicked() && panel.isVisible(); }, uitest::hangBound))
                 << "no spacing panel";
         }
         EXPECT_EQ(panel.parentWindow(), &window) << "the panel is not held by its document window";
@@ -463,16 +463,16 @@ protected:
     std::string closePanelAndSave(QXWindowController& controller, TextView& text) {
         auto& panel = SpacingPanel::sharedSpacingPanel();
         auto window = controller.window();
-        EXPECT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(panel); }, 5)) << "the spacing panel has not the focus";
+        EXPECT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(panel); }, uitest::hangBound)) << "the spacing panel has not the focus";
         EXPECT_TRUE(testsupport::xdotool("key --clearmodifiers alt+F4"));
-        EXPECT_TRUE(gtk->runUntil([&] { return !panel.isVisible(); }, 5)) << "Alt+F4 did not close the spacing panel";
+        EXPECT_TRUE(gtk->runUntil([&] { return !panel.isVisible(); }, uitest::hangBound)) << "Alt+F4 did not close the spacing panel";
         EXPECT_TRUE(clickIn(*window, text, {text.visibleRect().midX(), text.visibleRect().midY()}));
-        EXPECT_TRUE(gtk->runUntil([&] { return window->firstResponder() == &text && gtk->hasInputFocus(*window); }, 5))
+        EXPECT_TRUE(gtk->runUntil([&] { return window->firstResponder() == &text && gtk->hasInputFocus(*window); }, uitest::hangBound))
             << "the note did not take the keys back";
         const std::string path = controller.qxDocument()->fileURL();
         const auto stamp = std::filesystem::last_write_time(path);
         EXPECT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+s"));
-        EXPECT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != stamp; }, 10)) << "not saved";
+        EXPECT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != stamp; }, uitest::hangBound)) << "not saved";
         auto root = controller.documentNode()->rootBranches().front();
         if (root->textnotes().empty())
             return {};
@@ -531,14 +531,14 @@ TEST_F(TextNoteGtkTest, TheSpacingPanelChangesTheNoteOfTheWindowBroughtToTheFron
     auto window = controller->window();
     ASSERT_FALSE(window->isMainWindow());
     ASSERT_TRUE(testsupport::xdotool("search --name first.zvd windowactivate --sync"));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->isKeyWindow() && window->isMainWindow(); }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return window->isKeyWindow() && window->isMainWindow(); }, uitest::hangBound))
         << "the window brought to the front is not the key and main window";
     EXPECT_EQ(QXInspectorController::currentWindow(), window.get()) << "the sidebar does not follow the window";
 
     TextView* text = writeTwoParagraphs(*controller);
     ASSERT_TRUE(text);
     ASSERT_NO_FATAL_FAILURE(applySpacing(*window, *text, "1", "0", "12"));
-    ASSERT_TRUE(gtk->runUntil([&] { return spacingOf(*text, 17).paragraphSpacing == 12; }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return spacingOf(*text, 17).paragraphSpacing == 12; }, uitest::hangBound))
         << "the panel's spacing did not reach the note";
     for (auto* other : {controllers[1], controllers[2]})
         for (const auto& branch : other->documentNode()->rootBranches())

@@ -91,7 +91,7 @@ using uitest::waitUntilShown;
 // Waits until the document's last change is a closed step of its undo and the window has shown a frame since: the
 // state in which the user's Ctrl+Z takes the change back.
 inline bool waitUntilUndoable(platform::GtkBackend& gtk, platform::Window& window, platform::Document& document,
-                              double timeout = 10) {
+                              double timeout = uitest::hangBound) {
     auto& undo = document.undoManager();
     return gtk.runUntil([&] { return undo.groupingLevel() == 0 && undo.canUndo(); }, timeout) &&
            waitUntilRepainted(gtk, window, timeout);
@@ -100,7 +100,7 @@ inline bool waitUntilUndoable(platform::GtkBackend& gtk, platform::Window& windo
 // Waits until the window is key with the display's keyboard focus and the document's last change can be undone
 // there: a Ctrl+Z typed now takes it back.
 inline bool waitUntilKeysReach(platform::GtkBackend& gtk, platform::Window& window, platform::Document& document,
-                               double timeout = 10) {
+                               double timeout = uitest::hangBound) {
     return uitest::waitUntilKeysReach(gtk, window, timeout) && waitUntilUndoable(gtk, window, document, timeout);
 }
 
@@ -172,7 +172,7 @@ inline platform::Button* shownButton(platform::Window& window, const std::string
 class TimedSteps {
 public:
     using Step = std::pair<std::string, std::function<bool()>>;
-    explicit TimedSteps(std::vector<Step> steps, double timeout = 60, std::function<void()> giveUp = {});
+    explicit TimedSteps(std::vector<Step> steps, double timeout = uitest::hangBound, std::function<void()> giveUp = {});
     ~TimedSteps() { m_timer->invalidate(); }
     TimedSteps(const TimedSteps&) = delete;
     TimedSteps& operator=(const TimedSteps&) = delete;

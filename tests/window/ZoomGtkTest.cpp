@@ -66,19 +66,19 @@ TEST_F(ZoomGtkTest, ThePopOverCtrlWheelAndAPinchZoomTheMap) {
     ASSERT_TRUE(zoom.zoomMatrix().getRowColumnOfCell(*zoom.zoomMatrix().cellWithTag(200), row, column));
     const Rect preset = zoom.zoomMatrix().cellFrameAtRowColumn(row, column);
     ASSERT_TRUE(clickView(popover, zoom.zoomMatrix(), {preset.midX(), preset.midY()}));
-    EXPECT_TRUE(gtk->runUntil([&] { return std::abs(scroll->scaleFactor() - 2.0) < 1e-9; }, 10))
+    EXPECT_TRUE(gtk->runUntil([&] { return std::abs(scroll->scaleFactor() - 2.0) < 1e-9; }, uitest::hangBound))
         << "the 200 % preset did not zoom: " << scroll->scaleFactor();
     EXPECT_EQ(button.title(), "200%");
     HSZoomSlider& slider = zoom.zoomSlider();
     ASSERT_TRUE(clickView(popover, slider, {slider.bounds().minX() + slider.bounds().width() * 0.2,
                                             slider.bounds().midY()}));
-    EXPECT_TRUE(gtk->runUntil([&] { return scroll->scaleFactor() < 1.0; }, 10))
+    EXPECT_TRUE(gtk->runUntil([&] { return scroll->scaleFactor() < 1.0; }, uitest::hangBound))
         << "the slider's left half did not zoom out: " << scroll->scaleFactor();
     xdotool("key Escape");
-    EXPECT_TRUE(gtk->runUntil([&] { return !zoom.zoomPopover()->isShown(); }, 10)) << "Escape left the pop-over open";
+    EXPECT_TRUE(gtk->runUntil([&] { return !zoom.zoomPopover()->isShown(); }, uitest::hangBound)) << "Escape left the pop-over open";
     // The wheel goes to the map once the pop-over is ordered out, the map's window is key again and has shown a
     // frame since.
-    ASSERT_TRUE(gtk->runUntil([&] { return !popover.isVisible() && window->isKeyWindow(); }, 10));
+    ASSERT_TRUE(gtk->runUntil([&] { return !popover.isVisible() && window->isKeyWindow(); }, uitest::hangBound));
     ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
 
     // Ctrl with the wheel up over a point off the middle of the map: one step of the grid, the point stays.
@@ -89,9 +89,9 @@ TEST_F(ZoomGtkTest, ThePopOverCtrlWheelAndAPinchZoomTheMap) {
     ASSERT_TRUE(screen);
     const double before = scroll->scaleFactor();
     ASSERT_TRUE(xdotool("mousemove --sync " + zoomGtkAt(*screen) + " keydown ctrl click 4 keyup ctrl"));
-    ASSERT_TRUE(gtk->runUntil([&] { return scroll->scaleFactor() > before + 0.05; }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return scroll->scaleFactor() > before + 0.05; }, uitest::hangBound))
         << "Ctrl+wheel did not zoom in: " << scroll->scaleFactor();
-    ASSERT_TRUE(gtk->runUntil([&] { return !scroll->isAnimating(); }, 10)) << "the zoom did not come to rest";
+    ASSERT_TRUE(gtk->runUntil([&] { return !scroll->isAnimating(); }, uitest::hangBound)) << "the zoom did not come to rest";
     const Point moved = context->convertPointFromCell(canvas, nullptr);
     auto movedOnScreen = gtk->screenPointOfWindowPoint(*window, map->convertPointToView(moved, nullptr));
     ASSERT_TRUE(movedOnScreen);
@@ -101,7 +101,7 @@ TEST_F(ZoomGtkTest, ThePopOverCtrlWheelAndAPinchZoomTheMap) {
     // A pinch to 150 % through the window's zoom gesture, at the pointer.
     const double unpinched = scroll->scaleFactor();
     ASSERT_TRUE(gtk->pinchWindow(*window, 1.5));
-    EXPECT_TRUE(gtk->runUntil([&] { return std::abs(scroll->scaleFactor() - unpinched * 1.5) < 0.02; }, 10))
+    EXPECT_TRUE(gtk->runUntil([&] { return std::abs(scroll->scaleFactor() - unpinched * 1.5) < 0.02; }, uitest::hangBound))
         << "the pinch did not zoom: " << unpinched << " to " << scroll->scaleFactor();
     EXPECT_FALSE(scroll->isAnimating());
     EXPECT_EQ(zoom.zoomValue(), std::floor(scroll->scaleFactor() * 100 + 1e-7));

@@ -2630,15 +2630,33 @@ std::optional<Point> GtkBackend::screenPointOfChooserFile(const std::string& tit
     return std::nullopt;
 }
 
-bool GtkBackend::chooserChoiceListShown(const std::string& title, const std::string& label) {
-    GtkWidget* dialog = shownChooserDialog(title);
+namespace {
+
+// The open list of options of a chooser's choice (a popover among the drop-down's own children), or null.
+GtkWidget* shownChoiceList(GtkWidget* dialog, const std::string& label) {
     GtkDropDown* dropDown = dialog ? choiceDropDown(dialog, label) : nullptr;
-    // The drop-down's list is a popover among its own children.
     for (GtkWidget* child = dropDown ? gtk_widget_get_first_child(GTK_WIDGET(dropDown)) : nullptr; child;
          child = gtk_widget_get_next_sibling(child))
         if (GTK_IS_POPOVER(child) && gtk_widget_get_mapped(child))
-            return true;
-    return false;
+            return child;
+    return nullptr;
+}
+
+} // namespace
+
+bool GtkBackend::chooserChoiceListShown(const std::string& title, const std::string& label) {
+    return shownChoiceList(shownChooserDialog(title), label) != nullptr;
+}
+
+bool GtkBackend::chooserHasKeys(const std::string& title, const std::string& choiceLabel) {
+    GtkWidget* dialog = shownChooserDialog(title);
+    if (!dialog || !gtk_widget_get_mapped(dialog) || !gtk_window_is_active(GTK_WINDOW(dialog)))
+        return false;
+    if (choiceLabel.empty())
+        return true;
+    GtkWidget* list = shownChoiceList(dialog, choiceLabel);
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+    return list && focus && gtk_widget_is_ancestor(focus, list);
 }
 
 std::optional<Point> GtkBackend::screenPointOfMenuBarItem(Window& window, const std::string& title) {

@@ -145,6 +145,9 @@ public:
     std::optional<Point> screenPointOfChooserChoice(const std::string& title, const std::string& label);
     // Whether that choice's list of options is open on the screen.
     bool chooserChoiceListShown(const std::string& title, const std::string& label);
+    // Whether keys typed now reach a shown chooser of that title: the window manager made it the active window and,
+    // with a choice's label, that choice's list of options is open and holds the chooser's focus.
+    bool chooserHasKeys(const std::string& title, const std::string& choiceLabel = {});
     // The middle of the row of a file a shown chooser lists, on the X screen; none when not listed in view.
     std::optional<Point> screenPointOfChooserFile(const std::string& title, const std::string& name);
     // What the X server shows of the window's content area, read back from the screen.
