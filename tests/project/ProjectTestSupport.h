@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+// Seconds in an hour, the unit of the project's durations.
+constexpr double Hour = 3600;
+
 // Whether the bytes validate against the bundled "contents.xsd" with xmllint; none without xmllint.
 inline std::optional<bool> validatesAgainstContentsSchema(const platform::Data& data) {
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0)

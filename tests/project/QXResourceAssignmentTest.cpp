@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double Hour = 3600;
-
 // Where two texts first differ, for readable failures.
 std::string difference(const std::string& a, const std::string& b) {
     size_t i = 0;

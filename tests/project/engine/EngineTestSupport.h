@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-constexpr double Hour = 3600;
 constexpr double WorkDay = 8 * Hour;
 
 // A project document with its engine, planned from Monday 2026-03-02 08:00 on the standard week.
