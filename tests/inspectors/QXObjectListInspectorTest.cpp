@@ -17,7 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-using Cell = QXReferenceInfoCell;
+using InfoCell = QXReferenceInfoCell;
 
 namespace {
 
@@ -38,7 +38,7 @@ protected:
         inspector->inspectorView();
         platform::RunLoop::main().runUntilIdle();
     }
-    std::shared_ptr<Cell> cell(size_t index) { return inspector->listView().cellAtIndex(int32_t(index)); }
+    std::shared_ptr<InfoCell> cell(size_t index) { return inspector->listView().cellAtIndex(int32_t(index)); }
 
     TestWindow window;
     std::shared_ptr<QXBranchNode> branch;
@@ -62,7 +62,7 @@ TEST_F(QXObjectListInspectorTest, RowsListNotesThenConnectionsThenAttachments) {
     EXPECT_EQ(cell(2)->node(), web);
 
     // What each row shows.
-    using F = Cell::Flag;
+    using F = InfoCell::Flag;
     EXPECT_EQ(cell(0)->flags(), F::ShowsIcon | F::ShowsTitle | F::ShowsExport);
     EXPECT_EQ(cell(1)->flags(), F::ShowsIcon | F::ShowsTitle | F::ShowsExport); // no related link: no path row
     EXPECT_TRUE(cell(2)->shows(F::ShowsLink) && cell(2)->shows(F::ShowsOpenIn));
@@ -124,11 +124,11 @@ TEST_F(QXObjectListInspectorTest, LinkTypesMapOntoSubtypesAndTypedLinksGetASchem
         bool editable;
     };
     const Case cases[] = {
-        {QXAttachmentFolder, "(Folder Link)", Cell::LinkToFolder, false},
-        {QXAttachmentFile, "(File Link)", Cell::LinkToFile, false},
-        {QXAttachmentWeb, "(Web Link)", Cell::WebLink, true},
-        {QXAttachmentMail, "(e-Mail Link)", Cell::MailLink, true},
-        {QXAttachmentNone, "(No Link)", Cell::NoLink, false},
+        {QXAttachmentFolder, "(Folder Link)", InfoCell::LinkToFolder, false},
+        {QXAttachmentFile, "(File Link)", InfoCell::LinkToFile, false},
+        {QXAttachmentWeb, "(Web Link)", InfoCell::WebLink, true},
+        {QXAttachmentMail, "(e-Mail Link)", InfoCell::MailLink, true},
+        {QXAttachmentNone, "(No Link)", InfoCell::NoLink, false},
     };
     for (const auto& c : cases)
         branch->addAttachmentWithType(c.subtype);
@@ -138,7 +138,7 @@ TEST_F(QXObjectListInspectorTest, LinkTypesMapOntoSubtypesAndTypedLinksGetASchem
         EXPECT_EQ(cell(i)->linkPlaceholder(), cases[i].placeholder);
         EXPECT_EQ(cell(i)->linkItem(), cases[i].item);
         EXPECT_EQ(cell(i)->isLinkEditable(), cases[i].editable);
-        EXPECT_EQ(cell(i)->isLinkEnabled(), cases[i].item != Cell::NoLink);
+        EXPECT_EQ(cell(i)->isLinkEnabled(), cases[i].item != InfoCell::NoLink);
     }
 
     // Pop-up items to subtypes: file 2, folder 1, web 3, mail 4; "No Link" clears the target.
@@ -159,19 +159,19 @@ TEST_F(QXObjectListInspectorTest, LinkTypesMapOntoSubtypesAndTypedLinksGetASchem
         {"https://already.example/x", "https://already.example/x"},
         {"ftp://files.example/", "ftp://files.example/"},
     };
-    row->linkTypeSelect(Cell::WebLink);
+    row->linkTypeSelect(InfoCell::WebLink);
     for (const auto& t : typed) {
-        row->endEditing(Cell::Field::Link, t.text);
+        row->endEditing(InfoCell::Field::Link, t.text);
         EXPECT_EQ(row->node()->targetRef(), t.stored) << t.text;
     }
-    row->linkTypeSelect(Cell::MailLink);
-    row->endEditing(Cell::Field::Link, "someone@example.org");
+    row->linkTypeSelect(InfoCell::MailLink);
+    row->endEditing(InfoCell::Field::Link, "someone@example.org");
     EXPECT_EQ(row->node()->targetRef(), "mailto:someone@example.org");
-    row->linkTypeSelect(Cell::NoLink);
+    row->linkTypeSelect(InfoCell::NoLink);
     EXPECT_EQ(row->node()->subtype(), QXAttachmentNone);
     EXPECT_EQ(row->node()->targetRef(), "");
 
-    row->endEditing(Cell::Field::Title, "Renamed");
+    row->endEditing(InfoCell::Field::Title, "Renamed");
     EXPECT_EQ(row->node()->title(), "Renamed");
 }
 
@@ -179,19 +179,19 @@ TEST_F(QXObjectListInspectorTest, APictureFileGetsARelatedLinkFromTheLinkType) {
     auto picture = branch->addAttachmentWithType(QXAttachmentPicture);
     selectBranch();
     auto row = cell(0);
-    using F = Cell::Flag;
+    using F = InfoCell::Flag;
     EXPECT_TRUE(row->shows(F::ShowsReference) && row->shows(F::ShowsLink) && row->shows(F::ShowsAsButton));
-    EXPECT_EQ(row->linkItem(), Cell::NoLink);
+    EXPECT_EQ(row->linkItem(), InfoCell::NoLink);
     EXPECT_FALSE(row->isLinkEnabled());
     EXPECT_FALSE(row->shows(F::ShowsOpenIn));
-    row->linkTypeSelect(Cell::WebLink);
+    row->linkTypeSelect(InfoCell::WebLink);
     ASSERT_TRUE(picture->relatedLink());
     EXPECT_EQ(picture->relatedLink()->subtype(), QXAttachmentWeb);
     EXPECT_TRUE(row->shows(F::ShowsOpenIn));
-    row->endEditing(Cell::Field::Link, "example.org");
+    row->endEditing(InfoCell::Field::Link, "example.org");
     EXPECT_EQ(picture->relatedLink()->targetRef(), "http://example.org");
     EXPECT_EQ(row->linkText(), "http://example.org");
-    row->linkTypeSelect(Cell::NoLink);
+    row->linkTypeSelect(InfoCell::NoLink);
     EXPECT_FALSE(picture->relatedLink());
     EXPECT_FALSE(row->shows(F::ShowsOpenIn));
 }

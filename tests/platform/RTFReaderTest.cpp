@@ -291,8 +291,8 @@ TEST(RTFReader, FontNamesSoftHyphensAndTheDocumentEnd) {
 TEST(RTFReader, StyleNumbersAtTheEndsOfTheirRange) {
     // Style numbers near the integer limits, with the character-style offset added, read without overflow.
     const char* cases[] = {
-        "{\\rtf1{\\stylesheet{\\*\\cs2147483647 \\b Strong;}{\\s2147483647 \\i Para;}}"
-        "\\cs2147483647 x \\plain\\s2147483647 y}",
+        ("{\\rtf1{\\stylesheet{\\*\\cs2147483647 \\b Strong;}{\\s2147483647 \\i Para;}}"
+         "\\cs2147483647 x \\plain\\s2147483647 y}"),
         "{\\rtf1{\\stylesheet{\\*\\cs5\\sbasedon2147483647 \\b Strong;}}\\cs5 x y}",
         "{\\rtf1{\\stylesheet{\\*\\cs-2147483648 \\b Strong;}}\\cs-2147483648 x y}",
     };
