@@ -8,6 +8,8 @@
 #include "views/QXMindMapView.h"
 #include "views/QXScalingScrollView.h"
 
+#include <chrono>
+
 TEST(QXNewBranchVisible, ASubbranchAddedAtTheEdgeIsScrolledWhollyIntoView) {
     windowtest::OpenWindow open;
     ASSERT_TRUE(open.controller);
@@ -23,12 +25,17 @@ TEST(QXNewBranchVisible, ASubbranchAddedAtTheEdgeIsScrolledWhollyIntoView) {
         open.controller->setSelection(QXSelection::selectionWithNode(child));
         platform::RunLoop::main().runFor(0.3);
         open.controller->addSubbranch();
-        platform::RunLoop::main().runFor(0.3);
         auto added = child->branches().back();
-        auto* cell = context->branchCellForNode(added.get());
-        ASSERT_TRUE(cell);
-        const platform::Rect r = context->convertRectFromCell(cell->bounds(), cell);
-        const platform::Rect visible = map->visibleRect();
+        // The scroll may come late on a loaded machine: looked at until the cell is in view or the wait is a hang.
+        platform::Rect r, visible;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(uitest::hangBound);
+        do {
+            platform::RunLoop::main().runFor(0.05);
+            auto* cell = context->branchCellForNode(added.get());
+            ASSERT_TRUE(cell);
+            r = context->convertRectFromCell(cell->bounds(), cell);
+            visible = map->visibleRect();
+        } while (!visible.contains(r) && std::chrono::steady_clock::now() < until);
         EXPECT_TRUE(visible.contains(r)) << "cell " << r.minX() << "," << r.minY() << " " << r.width() << "x"
                                          << r.height() << " visible " << visible.minX() << "," << visible.minY()
                                          << " " << visible.width() << "x" << visible.height();
