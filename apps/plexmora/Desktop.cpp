@@ -89,6 +89,8 @@ std::optional<int> runDesktop(const std::vector<std::string>& files, const std::
     QXUserNotifications::shared().setPresenter([gtk](const QXUserNotifications::Notification& notification) {
         gtk->sendNotification(notification.identifier, notification.title, notification.informativeText);
     });
+    // The interface font is known before the first window lays out its controls.
+    gtk->followDesktopAppearance();
     controller.launch(absolute);
     if (action)
         platform::RunLoop::main().performAfterDelay(

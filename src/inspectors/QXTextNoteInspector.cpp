@@ -542,14 +542,20 @@ void QXTextNoteInspector::updateControls() {
         m_prevNoteButton->setEnabled(!m_references.empty() && m_referenceIndex != 0);
         const double titleWidth = m_captionTitleView->frame().width();
         const double limit = std::floor(titleWidth * 0.5 - 20);
-        m_branchTitleField->setStringValue(branch->title() + ": ");
-        m_branchTitleField->sizeToFit();
-        const double fitted = m_branchTitleField->frame().width();
-        const double fieldWidth = std::max(0.0, fitted + 8 > limit ? limit : std::floor(fitted + 8));
-        m_branchTitleField->setFrame({0, 4, fieldWidth, captionHeight() - 8});
-        m_noteNameField->setFrame({fieldWidth, 4, std::max(0.0, titleWidth - fieldWidth), captionHeight() - 8});
         std::string title = note ? note->title() : std::string();
         m_noteNameField->setStringValue(title.empty() ? platform::localizedString("(untitled)") : title);
+        m_noteNameField->setShowsDocumentText(!title.empty());
+        m_noteNameField->sizeToFit();
+        // The note's name keeps the room it needs; the branch's title shows in what is left, up to half.
+        const double named = std::ceil(m_noteNameField->frame().width()) + 4;
+        m_branchTitleField->setStringValue(branch->title() + ": ");
+        m_branchTitleField->setShowsDocumentText(true);
+        m_branchTitleField->sizeToFit();
+        const double fitted = m_branchTitleField->frame().width();
+        const double fieldWidth = std::clamp(fitted + 8 > limit ? limit : std::floor(fitted + 8), 0.0,
+                                             std::max(0.0, titleWidth - named));
+        m_branchTitleField->setFrame({0, 4, fieldWidth, captionHeight() - 8});
+        m_noteNameField->setFrame({fieldWidth, 4, std::max(0.0, titleWidth - fieldWidth), captionHeight() - 8});
         const size_t count = m_references.size();
         if (count >= 2 && m_referenceIndex != NotFound)
             m_noteCountField->setStringValue(

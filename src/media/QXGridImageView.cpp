@@ -257,9 +257,12 @@ void QXGridImageView::drawRect(const Rect&) {
         const Rect frame = rectAtItemIndex(index);
         const double band = std::min(m_titleHeight, frame.height());
         cell->drawWithFrame({frame.minX(), frame.minY(), frame.width(), frame.height() - band}, *this);
-        if (band > 0 && !cell->title().empty())
+        if (band > 0 && !cell->title().empty()) {
+            // A picture's name shows as much as its cell holds.
+            platform::controlLook::DocumentTextScope name;
             platform::controlLook::drawLabel(cell->title(), {frame.minX() + 2, frame.maxY() - band, frame.width() - 4, band},
                                              platform::Font::systemFont(11), platform::Color::gray(0.2));
+        }
     }
 }
 

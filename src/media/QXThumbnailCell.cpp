@@ -125,7 +125,10 @@ void QXThumbnailCell::drawWithFrame(const Rect& frame, platform::View& view) {
         graphics->setStrokeColor(m_selectionColor.value_or(platform::controlLook::accent()));
         path.stroke();
     }
-    if (!title().empty())
+    if (!title().empty()) {
+        // A picture's name shows as much as its cell holds.
+        platform::controlLook::DocumentTextScope name;
         platform::controlLook::drawLabel(title(), titleFrameWithFrame(frame), font(),
                                          platform::systemColor::adaptedForAppearance(m_textColor));
+    }
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonCell.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Matrix.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/Panel.h"
@@ -29,6 +30,7 @@
 #include "window/QXWindowController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -40,7 +42,21 @@ namespace {
 
 constexpr char LastExportFolderKey[] = "QXLastExportFolder";
 constexpr platform::Size SheetSize{560, 480};
+
 constexpr platform::Size OptionViewSize{520, 330};
+
+// The custom template's row: its check box and the button at the right of the options as wide as their titles, the
+// field between them.
+void fitTemplateRow(platform::Button& box, platform::TextField& field, platform::Button& button) {
+    const platform::Rect boxFrame = box.frame();
+    box.setFrameSize({std::max(boxFrame.width(), std::ceil(box.cell().cellSize().width)), boxFrame.height()});
+    button.sizeToFit();
+    const double width = std::ceil(button.frame().width());
+    button.setFrame({OptionViewSize.width - width, 8, width, 28});
+    const double left = box.frame().maxX();
+    const platform::Rect before = field.frame();
+    field.setFrame({left, before.minY(), OptionViewSize.width - width - 4 - left, before.height()});
+}
 
 std::map<int32_t, QXExportPanelController::PaneMaker>& paneMakers() {
     static std::map<int32_t, QXExportPanelController::PaneMaker> makers;
@@ -381,14 +397,19 @@ std::shared_ptr<platform::View> QXExportPanelController::makeWordOptionsView() {
         auto field = platform::TextField::labelWithString(platform::localizedString(text));
         field->setFrame(frame);
         view->addSubview(field);
+        return field;
     };
     label("Numbering:", Rect{0, 50, 90, 20});
     QXExportViewController::optionPopUp(*view, Rect{90, 46, 110, 26},
                                         {"None", "1", "1.1", "1.1.1", "1.1.1.1", "1.1.1.1.1"}, options,
                                         kWordExport_NumberingUntil);
-    label("Bibliography style:", Rect{210, 50, 130, 20});
-    QXExportViewController::optionPopUp(*view, Rect{340, 46, 180, 26}, wordBibliographyStyleNames(), options,
-                                        kWordExport_ExportBibliographyTheme, -1);
+    // The style's label as wide as its text, the pop-up filling the rest of the row.
+    auto style = label("Bibliography style:", Rect{210, 50, 130, 20});
+    const double styleLabelWidth =
+        std::max(130.0, std::ceil(platform::controlLook::labelWidth(style->stringValue(), style->font())) + 6);
+    style->setFrameSize({styleLabelWidth, 20});
+    QXExportViewController::optionPopUp(*view, Rect{210 + styleLabelWidth, 46, 310 - styleLabelWidth, 26},
+                                        wordBibliographyStyleNames(), options, kWordExport_ExportBibliographyTheme, -1);
     label("Pictures:", Rect{420, 300, 100, 20});
     QXExportViewController::optionPopUp(*view, Rect{420, 272, 100, 26}, {"Leave out", "As links", "Inside"}, options,
                                         kWordExport_ExportAttachedPictureType);
@@ -421,6 +442,7 @@ std::shared_ptr<platform::View> QXExportPanelController::makeWordOptionsView() {
     m_wordOpenCustomTemplateButton->setTarget(std::static_pointer_cast<platform::Responder>(view));
     view->setActionHandler("customWordTemplateOpen:", [this](auto*) { customWordTemplateOpen(); });
     view->addSubview(m_wordOpenCustomTemplateButton);
+    fitTemplateRow(*m_wordUseCustomTemplateButton, *m_wordCustomTemplateField, *m_wordOpenCustomTemplateButton);
     useCustomWordTemplateClick();
     return view;
 }
@@ -473,6 +495,7 @@ std::shared_ptr<platform::View> QXExportPanelController::makePowerPointOptionsVi
     m_powerPointOpenCustomTemplateButton->setTarget(std::static_pointer_cast<platform::Responder>(view));
     view->setActionHandler("customPowerPointTemplateOpen:", [this](auto*) { customPowerPointTemplateOpen(); });
     view->addSubview(m_powerPointOpenCustomTemplateButton);
+    fitTemplateRow(*m_powerPointUseCustomTemplateButton, *m_powerPointCustomTemplateField, *m_powerPointOpenCustomTemplateButton);
     useCustomPowerPointTemplateClick();
     return view;
 }
@@ -504,6 +527,7 @@ std::shared_ptr<platform::View> QXExportPanelController::makeRTFOptionsView() {
         auto field = platform::TextField::labelWithString(platform::localizedString(text));
         field->setFrame(frame);
         view->addSubview(field);
+        return field;
     };
     label("Numbering:", Rect{0, 84, 100, 20});
     QXExportViewController::optionPopUp(*view, Rect{100, 80, 120, 26},

@@ -54,7 +54,12 @@ void ButtonCell::setAttributedTitle(AttributedString title) {
 
 void ButtonCell::drawTitle(const std::string& text, const Rect& rect, const Color& ink, TextAlignment alignment) const {
     if (!hasAttributedTitle() || text != title()) {
-        controlLook::drawLabel(text, rect, font(), ink, alignment);
+        // A title too wide for one line takes two where the button is tall enough.
+        if (!isCheckOrRadio() && rect.height() >= 2 * controlLook::lineHeight(font()) &&
+            controlLook::labelWidth(text, font()) > rect.width())
+            controlLook::drawWrappedLabel(text, rect, font(), ink, alignment);
+        else
+            controlLook::drawLabel(text, rect, font(), ink, alignment);
         return;
     }
     Size size = sizeOfAttributedString(*m_attributedTitle, rect.width());

@@ -4,6 +4,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/ui/View.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,30 @@ namespace {
 Appearance& currentAppearance() {
     static Appearance look;
     return look;
+}
+
+bool s_recordsCutLabels = false;
+std::vector<CutLabel>* s_cutLabels = nullptr;
+std::optional<Rect> s_shownArea;
+
+// Notes a label whose whole text would stand in `whole` (current drawing's coordinates), given `given`, as cut where
+// it is wider or taller than that or reaches beyond the shown area. It is noted by the part that shows, which the
+// next drawing of that part notes afresh; a label that shows nothing (scrolled or slid away) is not noted.
+void noteIfCut(const std::string& text, const Rect& whole, const Rect& given) {
+    Graphics* g = Graphics::current();
+    if (!s_cutLabels || !g || !g->isDrawingToScreen())
+        return;
+    // Half a point is the rounding of a layout; a line may lose its leading, never its letters.
+    constexpr double slack = 0.5, leading = 3;
+    const AffineTransform toWindow = g->currentTransform();
+    const Rect inWindow = transformRect(toWindow, whole);
+    const Rect shown = s_shownArea ? inWindow.intersection(*s_shownArea) : inWindow;
+    if (shown.isEmpty())
+        return;
+    const bool cut = whole.width() > given.width() + slack || whole.height() > given.height() + leading ||
+                     (s_shownArea && !s_shownArea->insetBy(-slack, -leading).contains(inWindow));
+    if (cut)
+        s_cutLabels->push_back({text, shown, std::min(given.width(), shown.width()), whole.width()});
 }
 
 } // namespace
@@ -102,6 +127,47 @@ void drawLabel(const std::string& text, const Rect& rect, const Font& font, cons
     Rect box = flipped ? Rect{rect.minX(), rect.minY() + inset, rect.width(), rect.height() - inset}
                        : Rect{rect.minX(), rect.minY(), rect.width(), rect.height() - inset};
     layout.drawInRect(box);
+    if (s_cutLabels) {
+        const Size whole = layout.exactSizeWithWidth();
+        const double left = alignment == TextAlignment::Center  ? rect.midX() - whole.width / 2
+                            : alignment == TextAlignment::Right ? rect.maxX() - whole.width
+                                                                : rect.minX();
+        const double x = whole.width <= rect.width() ? std::clamp(left, rect.minX(), rect.maxX() - whole.width)
+                                                     : rect.minX();
+        const double y = flipped ? box.minY() : box.maxY() - whole.height;
+        noteIfCut(text, {x, y, whole.width, whole.height}, rect);
+    }
+}
+
+void drawWrappedLabel(const std::string& text, const Rect& rect, const Font& font, const Color& color,
+                      TextAlignment alignment) {
+    if (text.empty() || rect.isEmpty())
+        return;
+    TextRunAttributes attributes;
+    attributes.font = labelFont(font);
+    attributes.foregroundColor = color;
+    LayoutParagraphStyle paragraph;
+    paragraph.alignment = alignment;
+    TextLayout layout(text, attributes, paragraph);
+    const Size size = layout.paragraphSizeWithWidth(rect.width());
+    const double inset = std::max(0.0, std::floor((rect.height() - size.height) / 2));
+    Graphics* g = Graphics::current();
+    const bool flipped = g && g->isFlipped();
+    const Rect box = flipped ? Rect{rect.minX(), rect.minY() + inset, rect.width(), rect.height() - inset}
+                             : Rect{rect.minX(), rect.minY(), rect.width(), rect.height() - inset};
+    layout.drawInRect(box);
+    if (s_cutLabels) {
+        // Its widest word decides whether a line is cut.
+        double widest = 0;
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = std::min(text.find(' ', start), text.size());
+            widest = std::max(widest, labelWidth(text.substr(start, end - start), font));
+            start = end + 1;
+        }
+        const double width = std::max(widest, std::min(size.width, rect.width()));
+        const double y = flipped ? box.minY() : box.maxY() - size.height;
+        noteIfCut(text, {rect.midX() - width / 2, y, width, size.height}, rect);
+    }
 }
 
 double labelWidth(const std::string& text, const Font& font) {
@@ -133,6 +199,43 @@ void drawCheckMark(const Rect& box, bool mixed, const Color& color) {
     }
     color.setStroke();
     path.stroke();
+}
+
+void setRecordsCutLabels(bool records) {
+    s_recordsCutLabels = records;
+}
+
+bool recordsCutLabels() {
+    return s_recordsCutLabels;
+}
+
+CutLabelCollector::CutLabelCollector(std::vector<CutLabel>& into) : m_previous(s_cutLabels) {
+    s_cutLabels = &into;
+}
+
+CutLabelCollector::~CutLabelCollector() {
+    s_cutLabels = m_previous;
+}
+
+DocumentTextScope::DocumentTextScope() : m_previous(s_cutLabels) {
+    s_cutLabels = nullptr;
+}
+
+DocumentTextScope::~DocumentTextScope() {
+    s_cutLabels = m_previous;
+}
+
+ShownAreaScope::ShownAreaScope(const Rect& area) : m_previous(s_shownArea) {
+    s_shownArea = s_shownArea ? s_shownArea->intersection(area) : area;
+}
+
+ShownAreaScope::~ShownAreaScope() {
+    s_shownArea = m_previous;
+}
+
+void noteDrawnPart(const std::string& what, const Rect& rect) {
+    if (s_cutLabels)
+        noteIfCut(what, rect, rect);
 }
 
 } // namespace platform::controlLook

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -45,12 +46,64 @@ void drawBezel(const Rect& rect, const Color& fill, const Color& stroke, double 
 // One line of text centred vertically in the rect, aligned within it and truncated at the tail.
 void drawLabel(const std::string& text, const Rect& rect, const Font& font, const Color& color,
                TextAlignment alignment = TextAlignment::Center);
+// Text in lines broken between words, the lines centred vertically in the rect and aligned within it.
+void drawWrappedLabel(const std::string& text, const Rect& rect, const Font& font, const Color& color,
+                      TextAlignment alignment = TextAlignment::Center);
 // The width of one line of text.
 double labelWidth(const std::string& text, const Font& font);
 // The height of one line of text in the label font, as laid out.
 double lineHeight(const Font& font);
 // A check mark or a dash inside a square box.
 void drawCheckMark(const Rect& box, bool mixed, const Color& color);
+
+// What the screen shows of the controls, for the tests that look for labels cut short: while recording is on, a
+// window being drawn collects each label (or control part) drawn on the screen whose whole text does not fit its
+// rect or reaches beyond the part of its view that shows.
+struct CutLabel {
+    std::string text;
+    Rect rect; // the part of it that shows, in the window (y up)
+    double shown = 0; // the width it shows in
+    double needed = 0; // the width of the whole text
+    friend bool operator==(const CutLabel&, const CutLabel&) = default;
+};
+void setRecordsCutLabels(bool records);
+bool recordsCutLabels();
+// Collects the cut labels drawn while it lasts.
+class CutLabelCollector {
+public:
+    explicit CutLabelCollector(std::vector<CutLabel>& into);
+    ~CutLabelCollector();
+    CutLabelCollector(const CutLabelCollector&) = delete;
+    CutLabelCollector& operator=(const CutLabelCollector&) = delete;
+
+private:
+    std::vector<CutLabel>* m_previous;
+};
+// The document's own text (a title, a picture's name) drawn while it lasts is never noted as cut: it may be longer
+// than the place it is shown in.
+class DocumentTextScope {
+public:
+    DocumentTextScope();
+    ~DocumentTextScope();
+    DocumentTextScope(const DocumentTextScope&) = delete;
+    DocumentTextScope& operator=(const DocumentTextScope&) = delete;
+
+private:
+    std::vector<CutLabel>* m_previous;
+};
+// The part of the window (y up) the view being drawn shows, narrowed while it lasts.
+class ShownAreaScope {
+public:
+    explicit ShownAreaScope(const Rect& area);
+    ~ShownAreaScope();
+    ShownAreaScope(const ShownAreaScope&) = delete;
+    ShownAreaScope& operator=(const ShownAreaScope&) = delete;
+
+private:
+    std::optional<Rect> m_previous;
+};
+// A control part drawn in `rect` of the current drawing, noted as cut when it reaches beyond the shown area.
+void noteDrawnPart(const std::string& what, const Rect& rect);
 } // namespace controlLook
 
 } // namespace platform

@@ -85,6 +85,7 @@ void Stepper::drawRect(const Rect&) {
     };
     triangle(upper, true);
     triangle(lower, false);
+    controlLook::noteDrawnPart("\u25B2\u25BC", frame);
 }
 
 } // namespace platform

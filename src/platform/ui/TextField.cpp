@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -294,6 +295,9 @@ void TextField::drawRect(const Rect&) {
         if (selection.length > 0 || isEditable())
             BezierPath::fillRect(band);
     }
+    std::optional<controlLook::DocumentTextScope> documentText;
+    if (showsDocumentText())
+        documentText.emplace();
     controlLook::drawLabel(shown, text, font(), enabled ? textColor() : controlLook::text(false),
                            alignment() == TextAlignment::Natural ? TextAlignment::Left : alignment());
 }

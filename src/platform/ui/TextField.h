@@ -37,6 +37,10 @@ public:
     Color textColor() const;
     void setTextColor(const Color& color);
     const std::string& placeholderString() const { return m_placeholder; }
+    // Whether the field shows the document's own text (a branch's title), which may be longer than the field holds;
+    // an editable field's text always is.
+    bool showsDocumentText() const { return m_documentText || isEditable(); }
+    void setShowsDocumentText(bool shows) { m_documentText = shows; }
     void setPlaceholderString(std::string text);
 
     // The field editor while editing; null otherwise.
@@ -76,6 +80,7 @@ protected:
 private:
     bool m_selectable = false;
     bool m_bezeled = true;
+    bool m_documentText = false;
     bool m_drawsBackground = true;
     std::optional<Color> m_backgroundColor;
     std::optional<Color> m_textColor;

@@ -4,12 +4,14 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Backend.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/ClipView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <unordered_set>
 
 namespace platform {
@@ -258,6 +260,10 @@ void View::drawHierarchy(Graphics& graphics, const Rect& dirtyRect) {
         return;
     Graphics::StateGuard guard(graphics);
     graphics.concat(toSuper);
+    // A clip view's edge hides what is scrolled away, which cuts nothing short.
+    std::optional<controlLook::ShownAreaScope> shown;
+    if (controlLook::recordsCutLabels() && !dynamic_cast<ClipView*>(this))
+        shown.emplace(transformRect(graphics.currentTransform(), m_bounds));
     drawContents(graphics, dirty);
 }
 

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 namespace platform {
@@ -1034,6 +1035,14 @@ void Window::displayIfNeeded() {
     auto rects = std::move(m_dirtyRects);
     m_dirtyRects.clear();
     layoutBacking();
+    std::optional<controlLook::CutLabelCollector> collector;
+    if (controlLook::recordsCutLabels()) {
+        // What is drawn again is noted again.
+        std::erase_if(m_cutLabels, [&](const controlLook::CutLabel& label) {
+            return std::any_of(rects.begin(), rects.end(), [&](const Rect& r) { return r.intersects(label.rect); });
+        });
+        collector.emplace(m_cutLabels);
+    }
     {
         auto graphics = Graphics::withBitmap(m_backing);
         graphics->setDrawingToScreen(true);

@@ -3,6 +3,7 @@
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WindowDelegate.h"
@@ -220,6 +221,8 @@ public:
     const std::shared_ptr<BitmapImageRep>& backingBitmap() const { return m_backing; }
     // What the last paint covered, for backends and measurements.
     const std::vector<Rect>& lastPaintedRects() const { return m_lastPainted; }
+    // The labels shown cut short, while controlLook records them.
+    const std::vector<controlLook::CutLabel>& cutLabels() const { return m_cutLabels; }
     NativeWindow* nativeWindow() const { return m_native.get(); }
 
     // Accessibility (Window+Accessibility.cpp): a window element whose children are its content's.
@@ -279,6 +282,7 @@ private:
     std::string m_autosaveName;
     std::vector<Rect> m_dirtyRects;
     std::vector<Rect> m_lastPainted;
+    std::vector<controlLook::CutLabel> m_cutLabels;
     std::vector<Rect> m_scrolledRects;
     bool m_displayScheduled = false;
     bool m_holdingFirstDisplay = false;

@@ -5,6 +5,7 @@
 #include "platform/ui/AccessibilityShownChildren.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Backend.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Stepper.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -224,7 +225,32 @@ std::vector<GtkAccessibilityMirror::Node> GtkAccessibilityMirror::collect() {
         nodes.push_back(std::move(node));
         return true;
     });
+    if (controlLook::recordsCutLabels())
+        noteCutLabels(nodes);
     return nodes;
+}
+
+void GtkAccessibilityMirror::noteCutLabels(std::vector<Node>& nodes) {
+    // Each cut label is told by the smallest element it stands in, the window's own group where none holds it.
+    std::string elsewhere;
+    const double height = m_window.frame().height();
+    for (const controlLook::CutLabel& label : m_window.cutLabels()) {
+        const Point centre{label.rect.midX(), height - label.rect.midY()};
+        Node* holder = nullptr;
+        for (Node& node : nodes)
+            if (node.frame.contains(centre) &&
+                (!holder || node.frame.width() * node.frame.height() <= holder->frame.width() * holder->frame.height()))
+                holder = &node;
+        char widths[64];
+        std::snprintf(widths, sizeof widths, "\" %.0f of %.0f", label.shown, label.needed);
+        std::string& told = holder ? holder->description : elsewhere;
+        told += (told.empty() ? "" : "; ") + std::string("cut: \"") + label.text + widths;
+    }
+    if (elsewhere != m_rootDescription) {
+        m_rootDescription = elsewhere;
+        gtk_accessible_update_property(GTK_ACCESSIBLE(m_root), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                       m_rootDescription.c_str(), -1);
+    }
 }
 
 void GtkAccessibilityMirror::refresh() {

@@ -57,6 +57,9 @@ public:
 
 private:
     std::vector<Node> collect();
+    // While cut labels are recorded (a test's hook): each element's description ends with the labels cut short in
+    // it, as `cut: "text" <width shown> of <width needed>`.
+    void noteCutLabels(std::vector<Node>& nodes);
     // Whether the nodes are the elements the widgets stand for now, in the same places of the tree.
     bool sameShape(const std::vector<Node>& nodes) const;
     // Gives the widgets of an unchanged tree the nodes' new labels, states and frames, so that an assistive
@@ -72,6 +75,7 @@ private:
     // How far the window's surface reaches beyond its widget: the top elements are placed that much further in.
     Point m_surfaceMargin;
     std::vector<Node> m_nodes;
+    std::string m_rootDescription;
     std::vector<GtkWidget*> m_widgets;
     guint m_timeout = 0;
 };

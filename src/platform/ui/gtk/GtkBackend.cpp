@@ -1352,6 +1352,9 @@ std::unique_ptr<GtkBackend> GtkBackend::make() {
         g_set_application_name("Plexmora");
     if (s_impl || !gtk_init_check())
         return nullptr;
+    // For the tests that read the screen's labels: each element tells the labels cut short in it.
+    if (const char* cut = g_getenv("PLEXMORA_CUT_LABELS"); cut && *cut)
+        controlLook::setRecordsCutLabels(true);
     std::unique_ptr<GtkBackend> backend(new GtkBackend());
     s_impl = backend->m_impl.get();
     s_impl->loop = g_main_loop_new(nullptr, FALSE);
@@ -2913,12 +2916,14 @@ void appearanceChanged(GObject*, GParamSpec*, gpointer data) {
 
 void GtkBackend::followDesktopAppearance() {
     auto* settings = gtk_settings_get_default();
-    if (!settings || m_impl->followsAppearance)
+    if (!settings)
         return;
-    m_impl->followsAppearance = true;
-    for (const char* property : {"notify::gtk-application-prefer-dark-theme", "notify::gtk-theme-name",
-                                 "notify::gtk-font-name", "notify::gtk-xft-dpi"})
-        g_signal_connect(settings, property, G_CALLBACK(appearanceChanged), m_impl.get());
+    if (!m_impl->followsAppearance) {
+        m_impl->followsAppearance = true;
+        for (const char* property : {"notify::gtk-application-prefer-dark-theme", "notify::gtk-theme-name",
+                                     "notify::gtk-font-name", "notify::gtk-xft-dpi"})
+            g_signal_connect(settings, property, G_CALLBACK(appearanceChanged), m_impl.get());
+    }
     readAppearance(m_impl.get());
 }
 

@@ -90,7 +90,8 @@ public:
                               uint64_t modifiers, std::function<void(uint32_t)> handler) override;
     void unregisterGlobalHotKey(uint32_t identifier) override;
     // Hands GTK's dark or light preference, interface font and its scale and accent colour to the controls'
-    // look, now and whenever the settings change, and repaints the windows then.
+    // look, now and whenever the settings change, and repaints the windows then; called again, it reads them anew
+    // (the accent comes from a window once one is up).
     void followDesktopAppearance();
 
     // Runs the main context until the condition holds or the time is up; true when it held.
