@@ -14,8 +14,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonCell.h"
 #include "platform/ui/Matrix.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "utilities/HSBroadcaster.h"
 #include "utilities/HSColoredView.h"
 #include "utilities/HSCustomButtonCell.h"
@@ -293,6 +295,19 @@ void QXIconsInspector::constructCustomView(const std::string& title, platform::V
 }
 
 void QXIconsInspector::reconstruct() {
+    // A grid that has the keyboard hands it to its new grid, on the same icon.
+    platform::Window* keyWindow = nullptr;
+    size_t keyGroup = 0;
+    int64_t keyRow = -1, keyColumn = -1;
+    for (size_t i = 0; i < m_groupControls.size() && !keyWindow; ++i) {
+        const auto& grid = *m_groupControls[i];
+        if (grid.window() && grid.window()->firstResponder() == &grid) {
+            keyWindow = grid.window();
+            keyGroup = i;
+            keyRow = grid.selectedRow();
+            keyColumn = grid.selectedColumn();
+        }
+    }
     if (!m_inspectorView)
         m_inspectorView = std::make_shared<QXInspectorView>(platform::Rect{0, 0, ViewWidth, 100});
     QXRemoveSubviews(*m_inspectorView);
@@ -336,6 +351,10 @@ void QXIconsInspector::reconstruct() {
         m_groupControls[i]->setNextKeyView(m_groupControls[i + 1]);
     m_inspectorView->tile();
     m_resized = false;
+    if (keyWindow && keyGroup < m_groupControls.size() && m_groupControls[keyGroup]->window() == keyWindow) {
+        m_groupControls[keyGroup]->selectCellAtRowColumn(keyRow, keyColumn);
+        keyWindow->makeFirstResponder(m_groupControls[keyGroup].get());
+    }
     notifyInspectorViewUpdate();
 }
 
@@ -478,9 +497,13 @@ QXIconsPopoverController::~QXIconsPopoverController() {
     m_iconsInspector->setController(nullptr);
 }
 
-void QXIconsPopoverController::popoverDidShow(platform::Popover&) {
+// The keys go to the first icon grid: the arrows move among its icons, Return chooses one, Tab goes to the next grid.
+void QXIconsPopoverController::popoverDidShow(platform::Popover& popover) {
     if (!m_iconsInspector->selection() && m_controller)
         m_iconsInspector->setSelection(m_controller->selection());
+    const auto& grids = m_iconsInspector->groupControls();
+    if (!grids.empty() && popover.window())
+        popover.window()->makeFirstResponder(grids.front().get());
 }
 
 void QXIconsPopoverController::popoverDidClose(platform::Popover& popover) {

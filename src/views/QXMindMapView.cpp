@@ -769,12 +769,31 @@ void QXMindMapView::keyDown(const Event& event) {
         }
         return;
     }
+    if (code == platform::keycode::F10 && (flags & ModifierMask) == platform::ShiftKeyMask) {
+        showContextMenuFromKeyboard();
+        return;
+    }
     if (code != platform::keycode::Escape && !(flags & (platform::AlternateKeyMask | platform::CommandKeyMask)) &&
         !event.characters().empty()) {
         startTitleEditing(event);
         return;
     }
     View::keyDown(event);
+}
+
+// Shift+F10: the context menu of the selected branch, at the branch, as a right click on it shows it; without a
+// selected branch, the map's own menu in the middle of the view.
+void QXMindMapView::showContextMenuFromKeyboard() {
+    if (!window() || isPresentationMode())
+        return;
+    Rect at = visibleRect();
+    if (QXBranchNode* branch = m_host->selectedBranch())
+        if (auto* cell = m_context->branchCellForNode(branch))
+            at = m_context->convertRectFromCell(cell->bounds(), cell).standardized();
+    const Point location = convertPointToView({at.midX(), at.midY()}, nullptr);
+    m_context->setHighlights(nullptr);
+    QXToolManager::sharedManager().activateToolNamed(
+        "QXContextMenuTool", m_context.get(), Event::mouseEvent(EventType::RightMouseDown, location, 0, 0, window()));
 }
 
 void QXMindMapView::startTitleEditing(const Event& event) {

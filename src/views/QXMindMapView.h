@@ -189,6 +189,7 @@ private:
     void reorderSelectedBranch(Arrow arrow);
     bool isStyleTemplate() const;
     void startTitleEditing(const platform::Event& event);
+    void showContextMenuFromKeyboard();
     // Draws the cells of the draw stack that meet a canvas rectangle, found through a grid of the cells' canvas
     // bounds, so that a repaint costs what it shows rather than the size of the map.
     void drawCellsInCanvasRect(const platform::Rect& dirtyCanvasRect);

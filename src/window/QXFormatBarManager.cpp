@@ -3,7 +3,9 @@
 #include "inspectors/QXInspectorController.h"
 #include "inspectors/QXInspectorManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ColorPanel.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 #include "window/QXWindowController.h"
 
 #include <cmath>
@@ -23,6 +25,21 @@ QXFormatBarManager::QXFormatBarManager() {
             if (m_controller && note.object == m_controller)
                 selectionDidChange();
         });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::WindowWillCloseNotification, nullptr, [this](const platform::Notification& note) {
+            if (platform::ColorPanel::sharedColorPanelExists() &&
+                note.object == static_cast<const platform::Window*>(&platform::ColorPanel::sharedColorPanel()))
+                colorPanelWillClose();
+        });
+}
+
+// The bar's colour wells act on the map's selection: once the colour panel a well opened is closed, the keyboard goes
+// back to the map.
+void QXFormatBarManager::colorPanelWillClose() {
+    auto* window = m_targetView ? m_targetView->window() : nullptr;
+    auto* focused = window ? dynamic_cast<platform::View*>(window->firstResponder()) : nullptr;
+    if (focused && focused->isDescendantOf(m_targetView.get()) && m_controller)
+        m_controller->giveKeysToDocumentView();
 }
 
 QXFormatBarManager::~QXFormatBarManager() {
@@ -84,6 +101,10 @@ void QXFormatBarManager::reloadViews() {
             }
         }
     }
-    if (m_targetView)
+    if (m_targetView) {
         m_targetView->setNeedsDisplay(true);
+        // Tab reaches the bar's controls as they are now.
+        if (auto* window = m_targetView->window())
+            window->recalculateKeyViewLoop();
+    }
 }

@@ -35,6 +35,8 @@ public:
     void reloadViews();
 
 private:
+    void colorPanelWillClose();
+
     std::shared_ptr<platform::View> m_targetView;
     std::vector<std::shared_ptr<QXInspectorController>> m_subcontrollers;
     bool m_made = false;

@@ -9,7 +9,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/FrameAnimation.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "views/QXDocumentView.h"
@@ -195,16 +194,8 @@ void QXViewsLayoutManager::restoreFirstResponder() {
             window->makeFirstResponder(remembered.get());
         return;
     }
-    if (!m_controller)
-        return;
-    auto view = m_controller->documentView();
-    if (!view || !view->window())
-        return;
-    // A map sits in a scroll view: the map itself takes the keyboard.
-    platform::View* target = view.get();
-    if (auto* scroll = dynamic_cast<platform::ScrollView*>(target); scroll && scroll->documentView())
-        target = scroll->documentView();
-    view->window()->makeFirstResponder(target);
+    if (m_controller)
+        m_controller->giveKeysToDocumentView();
 }
 
 std::shared_ptr<View> QXViewsLayoutManager::holderWithView(std::shared_ptr<View>& holder,

@@ -20,6 +20,7 @@
 #include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/ScreenOrigin.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
@@ -380,6 +381,17 @@ std::shared_ptr<platform::View> QXWindowController::documentView() {
     if (!showsDocumentView(m_documentLayout))
         return nullptr;
     return viewOfKind(documentViewKind(m_documentLayout));
+}
+
+bool QXWindowController::giveKeysToDocumentView() {
+    auto view = documentView();
+    if (!view || !view->window())
+        return false;
+    // A map sits in a scroll view: the map itself takes the keyboard.
+    platform::View* target = view.get();
+    if (auto* scroll = dynamic_cast<platform::ScrollView*>(target); scroll && scroll->documentView())
+        target = scroll->documentView();
+    return view->window()->makeFirstResponder(target);
 }
 
 std::shared_ptr<platform::View> QXWindowController::workAreaView() {

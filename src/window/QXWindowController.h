@@ -163,6 +163,8 @@ public:
     bool hasViewOfKind(ViewKind kind) const { return m_views[size_t(kind)] != nullptr; }
     std::vector<std::shared_ptr<platform::View>> documentViews();
     std::shared_ptr<platform::View> documentView() override;
+    // Hands the keyboard to the document view (the map itself, not its scroll view); false when it cannot take it.
+    bool giveKeysToDocumentView();
     std::shared_ptr<platform::View> workAreaView();
     QXDocumentView* documentViewInterface();
     QXLayoutContext* layoutContext() override;

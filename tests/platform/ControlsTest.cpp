@@ -4,6 +4,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ColorPanel.h"
 #include "platform/ui/ColorWell.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Matrix.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/KeyCodes.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/SplitView.h"
@@ -617,6 +619,63 @@ TEST_F(ControlsTest, SplitViewDividerDragsWithinTheDelegatesBounds) {
     EXPECT_EQ(split->positionOfDividerAtIndex(0), 150);
     split->setFrameSize({418, 100});                    // proportions kept
     EXPECT_EQ(split->positionOfDividerAtIndex(0), 307); // 150 of 200 points become 150 * 409 / 200
+}
+
+// From the keyboard: the arrows move a segmented control's ring over its enabled segments (not past the ends) and
+// Space or Return clicks the ringed one, in each tracking mode; a colour well opens and leaves the colour panel with
+// Space or Return, and keys it does not use go on up the chain.
+TEST_F(ControlsTest, SegmentedControlAndColorWellWorkFromTheKeyboard) {
+    auto key = [&](uint16_t code, const std::string& characters) {
+        window->sendEvent(Event::keyEvent(EventType::KeyDown, {}, 0, 0, window.get(), characters, characters, false,
+                                          code));
+    };
+    const std::string left = "\xEF\x9C\x82", right = "\xEF\x9C\x83";
+    auto segmented = add(std::make_shared<SegmentedControl>(), {10, 10, 300, 24});
+    segmented->setSegmentCount(4);
+    segmented->setEnabledForSegment(false, 2);
+    struct Case {
+        SegmentSwitchTracking mode;
+        std::vector<uint16_t> arrows;
+        int64_t clicked;
+    };
+    const Case cases[] = {
+        {SegmentSwitchTracking::SelectOne, {keycode::RightArrow}, 1},
+        {SegmentSwitchTracking::SelectOne, {keycode::RightArrow, keycode::RightArrow}, 3}, // over the disabled one
+        {SegmentSwitchTracking::SelectOne, {keycode::LeftArrow, keycode::LeftArrow, keycode::LeftArrow}, 0},
+        {SegmentSwitchTracking::Momentary, {keycode::RightArrow, keycode::RightArrow, keycode::RightArrow}, 3},
+        {SegmentSwitchTracking::SelectAny, {}, 3}, // the ring stays where the keys left it
+    };
+    for (const auto& c : cases) {
+        segmented->setTrackingMode(c.mode);
+        segmented->setSelectedSegment(-1);
+        window->makeFirstResponder(nullptr);
+        ASSERT_TRUE(window->makeFirstResponder(segmented.get()));
+        for (uint16_t arrow : c.arrows)
+            key(arrow, arrow == keycode::LeftArrow ? left : right);
+        senders.clear();
+        key(keycode::Space, " ");
+        EXPECT_EQ(senders.size(), 1u) << int(c.mode) << " " << c.clicked;
+        EXPECT_EQ(segmented->selectedSegment(), c.clicked) << int(c.mode);
+        if (c.mode != SegmentSwitchTracking::Momentary) {
+            EXPECT_TRUE(segmented->isSelectedForSegment(c.clicked));
+        }
+    }
+    // Return clicks too; a second click of a segment selected in SelectAny mode takes it off.
+    key(keycode::Return, "\r");
+    EXPECT_FALSE(segmented->isSelectedForSegment(3));
+
+    auto well = add(std::make_shared<ColorWell>(), {10, 50, 44, 24});
+    ASSERT_TRUE(window->makeFirstResponder(well.get()));
+    key(keycode::Space, " ");
+    EXPECT_TRUE(well->isActive());
+    EXPECT_TRUE(ColorPanel::sharedColorPanel().isVisible());
+    key(keycode::Return, "\r");
+    EXPECT_FALSE(well->isActive());
+    senders.clear();
+    key(keycode::A, "a");
+    EXPECT_FALSE(well->isActive());
+    EXPECT_TRUE(senders.empty());
+    ColorPanel::sharedColorPanel().orderOut();
 }
 
 TEST_F(ControlsTest, ImageWellAndColorWellTakeUserInput) {

@@ -27,6 +27,7 @@
 #include <map>
 #include <regex>
 
+using windowtest::branchTitled;
 using windowtest::OpenWindow;
 
 namespace {
@@ -70,13 +71,6 @@ void undoAll(QXWindowController& controller) {
     for (int i = 0; i < 200 && undo.canUndo(); ++i)
         undo.undo();
     platform::RunLoop::main().runUntilIdle();
-}
-
-std::shared_ptr<QXBranchNode> branchTitled(QXDocumentNode& document, const std::string& title) {
-    for (const auto& branch : document.allBranches())
-        if (branch->title() == title)
-            return branch;
-    return nullptr;
 }
 
 void select(QXWindowController& controller, const std::shared_ptr<QXNode>& node) {

@@ -2,6 +2,8 @@
 
 #include "document/QXDocument.h"
 #include "inspectors/QXWindowSlots.h"
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DocumentController.h"
@@ -46,6 +48,14 @@ struct OpenWindow {
         platform::RunLoop::main().runUntilIdle();
     }
 };
+
+// The first branch of the document with that title; null when none has it.
+inline std::shared_ptr<QXBranchNode> branchTitled(QXDocumentNode& document, const std::string& title) {
+    for (const auto& branch : document.allBranches())
+        if (branch->title() == title)
+            return branch;
+    return nullptr;
+}
 
 } // namespace windowtest
 

@@ -4,6 +4,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ColorWell.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/KeyCodes.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextField.h"
 
@@ -73,36 +75,86 @@ Color hue(double degrees, double saturation, double brightness) {
     return Color::rgb(r + m, g + m, b + m);
 }
 
-// The grid of swatches; a click chooses the swatch under the mouse.
+// The grid of swatches; a click chooses the swatch under the mouse. From the keyboard the arrows move a ring from
+// swatch to swatch and Return or Space chooses the ringed one.
 class SwatchGrid : public View {
 public:
     explicit SwatchGrid(ColorPanel& panel)
         : View({12, 12, ColorPanel::SwatchColumns * SwatchSize, ColorPanel::SwatchRows * SwatchSize}), m_panel(panel) {}
     bool isFlipped() const override { return true; }
+    bool acceptsFirstResponder() const override { return !isHidden(); }
+    bool becomeFirstResponder() override {
+        setNeedsDisplay(true);
+        return true;
+    }
+    bool resignFirstResponder() override {
+        setNeedsDisplay(true);
+        return true;
+    }
     void drawRect(const Rect&) override {
         for (int row = 0; row < ColorPanel::SwatchRows; ++row) {
             for (int column = 0; column < ColorPanel::SwatchColumns; ++column) {
-                Rect cell{column * SwatchSize, row * SwatchSize, SwatchSize, SwatchSize};
                 ColorPanel::swatchColor(row, column).setFill();
-                BezierPath::fillRect(cell.insetBy(1, 1));
+                BezierPath::fillRect(cellRect(row, column).insetBy(1, 1));
             }
         }
         controlLook::border(true).setStroke();
         BezierPath::strokeRect(bounds().insetBy(0.5, 0.5));
+        if (window() && window()->firstResponder() == this)
+            controlLook::drawFocusRing(cellRect(m_row, m_column));
     }
     void mouseDown(const Event& event) override {
         Point p = convertPointFromView(event.locationInWindow(), nullptr);
         int column = int(p.x / SwatchSize), row = int(p.y / SwatchSize);
         if (column < 0 || column >= ColorPanel::SwatchColumns || row < 0 || row >= ColorPanel::SwatchRows)
             return;
+        choose(row, column);
+    }
+    void keyDown(const Event& event) override {
+        int dr = 0, dc = 0;
+        switch (event.keyCode()) {
+        case keycode::Return:
+        case keycode::KeypadEnter:
+        case keycode::Space:
+            choose(m_row, m_column);
+            return;
+        case keycode::LeftArrow:
+            dc = -1;
+            break;
+        case keycode::RightArrow:
+            dc = 1;
+            break;
+        case keycode::UpArrow:
+            dr = -1;
+            break;
+        case keycode::DownArrow:
+            dr = 1;
+            break;
+        default:
+            View::keyDown(event);
+            return;
+        }
+        m_row = std::clamp(m_row + dr, 0, ColorPanel::SwatchRows - 1);
+        m_column = std::clamp(m_column + dc, 0, ColorPanel::SwatchColumns - 1);
+        setNeedsDisplay(true);
+    }
+
+private:
+    static Rect cellRect(int row, int column) {
+        return {column * SwatchSize, row * SwatchSize, SwatchSize, SwatchSize};
+    }
+    void choose(int row, int column) {
+        m_row = row;
+        m_column = column;
+        setNeedsDisplay(true);
         Color chosen = ColorPanel::swatchColor(row, column);
         if (m_panel.showsAlpha())
             chosen = chosen.withAlpha(m_panel.color().alphaComponent());
         m_panel.takeColorFromUser(chosen);
     }
 
-private:
     ColorPanel& m_panel;
+    int m_row = 0, m_column = 0;
 };
 
 } // namespace
@@ -169,6 +221,7 @@ void ColorPanel::build() {
     });
     for (const auto& view : std::vector<std::shared_ptr<View>>{m_swatches, m_preview, m_hexField, m_alphaSlider})
         content.addSubview(view);
+    recalculateKeyViewLoop();
     showColor();
 }
 

@@ -4,6 +4,9 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/ui/ColorPanel.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/KeyCodes.h"
+#include "platform/ui/Window.h"
 
 namespace platform {
 
@@ -62,7 +65,31 @@ void ColorWell::takeColorFromUser(const Color& color) {
 void ColorWell::mouseDown(const Event& event) {
     if (!isEnabled())
         return;
-    if (!trackMouse(event, [](bool, Point) {}))
+    if (trackMouse(event, [](bool, Point) {}))
+        performClick();
+}
+
+void ColorWell::keyDown(const Event& event) {
+    if (event.keyCode() == keycode::Space || event.keyCode() == keycode::Return ||
+        event.keyCode() == keycode::KeypadEnter) {
+        performClick();
+        return;
+    }
+    Control::keyDown(event);
+}
+
+bool ColorWell::becomeFirstResponder() {
+    setNeedsDisplay(true);
+    return true;
+}
+
+bool ColorWell::resignFirstResponder() {
+    setNeedsDisplay(true);
+    return true;
+}
+
+void ColorWell::performClick() {
+    if (!isEnabled())
         return;
     if (m_active) {
         deactivate();
@@ -87,6 +114,8 @@ void ColorWell::drawRect(const Rect&) {
     BezierPath::fillRect(frame);
     controlLook::border(enabled).setStroke();
     BezierPath::strokeRect(frame.insetBy(0.5, 0.5));
+    if (window() && window()->firstResponder() == this)
+        controlLook::drawFocusRing(bounds(), m_bordered ? 4 : 0);
 }
 
 } // namespace platform

@@ -109,6 +109,13 @@ void drawBezel(const Rect& rect, const Color& fill, const Color& stroke, double 
     path.stroke();
 }
 
+void drawFocusRing(const Rect& rect, double radius) {
+    BezierPath ring = BezierPath::withRoundedRect(rect.insetBy(1, 1), radius, radius);
+    ring.setLineWidth(2);
+    accent().setStroke();
+    ring.stroke();
+}
+
 void drawLabel(const std::string& text, const Rect& rect, const Font& font, const Color& color,
                TextAlignment alignment) {
     if (text.empty() || rect.isEmpty())

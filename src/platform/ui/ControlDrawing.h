@@ -53,6 +53,8 @@ void drawWrappedLabel(const std::string& text, const Rect& rect, const Font& fon
 double labelWidth(const std::string& text, const Font& font);
 // The height of one line of text in the label font, as laid out.
 double lineHeight(const Font& font);
+// The accent ring that marks the part of a control the keys act on.
+void drawFocusRing(const Rect& rect, double radius = 0);
 // A check mark or a dash inside a square box.
 void drawCheckMark(const Rect& box, bool mixed, const Color& color);
 

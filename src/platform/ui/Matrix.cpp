@@ -249,11 +249,7 @@ void Matrix::drawRect(const Rect& dirtyRect) {
             cell->drawWithFrame(frame, *this);
         }
     if (auto* w = window(); w && w->firstResponder() == this && selectedCell()) {
-        Rect frame = cellFrameAtRowColumn(m_selectedRow, m_selectedColumn);
-        BezierPath ring = BezierPath::withRect(frame.insetBy(1, 1));
-        ring.setLineWidth(2);
-        controlLook::accent().setStroke();
-        ring.stroke();
+        controlLook::drawFocusRing(cellFrameAtRowColumn(m_selectedRow, m_selectedColumn));
     }
 }
 

@@ -3,7 +3,10 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/KeyCodes.h"
 #include "platform/ui/SystemColors.h"
+#include "platform/ui/Window.h"
 
 #include <cmath>
 
@@ -177,7 +180,12 @@ void SegmentedControl::mouseDown(const Event& event) {
     bool released = m_pressed == index;
     m_pressed = -1;
     setNeedsDisplay(true);
-    if (!released)
+    if (released)
+        clickSegment(index);
+}
+
+void SegmentedControl::clickSegment(int64_t index) {
+    if (!isEnabled() || !isEnabledForSegment(index))
         return;
     switch (m_tracking) {
     case SegmentSwitchTracking::SelectOne:
@@ -192,6 +200,43 @@ void SegmentedControl::mouseDown(const Event& event) {
         break;
     }
     sendAction();
+}
+
+void SegmentedControl::keyDown(const Event& event) {
+    const uint16_t key = event.keyCode();
+    const int64_t step = key == keycode::LeftArrow ? -1 : key == keycode::RightArrow ? 1 : 0;
+    if (isEnabled() && step != 0) {
+        for (int64_t i = m_focused + step; i >= 0 && i < segmentCount(); i += step)
+            if (isEnabledForSegment(i)) {
+                m_focused = i;
+                setNeedsDisplay(true);
+                break;
+            }
+        return;
+    }
+    if (isEnabled() && (key == keycode::Space || key == keycode::Return || key == keycode::KeypadEnter) &&
+        isEnabledForSegment(m_focused)) {
+        clickSegment(m_focused);
+        return;
+    }
+    Control::keyDown(event);
+}
+
+bool SegmentedControl::becomeFirstResponder() {
+    // The ring starts on the selected segment, else on the first enabled one.
+    if (!isEnabledForSegment(m_focused)) {
+        m_focused = isEnabledForSegment(m_selected) ? m_selected : -1;
+        for (int64_t i = 0; m_focused < 0 && i < segmentCount(); ++i)
+            if (isEnabledForSegment(i))
+                m_focused = i;
+    }
+    setNeedsDisplay(true);
+    return true;
+}
+
+bool SegmentedControl::resignFirstResponder() {
+    setNeedsDisplay(true);
+    return true;
 }
 
 void SegmentedControl::drawRect(const Rect&) {
@@ -225,6 +270,8 @@ void SegmentedControl::drawRect(const Rect&) {
             controlLook::drawLabel(s.label, r.insetBy(4, 0), font(), ink, TextAlignment::Center);
         }
     }
+    if (window() && window()->firstResponder() == this && segment(m_focused))
+        controlLook::drawFocusRing(rectForSegment(m_focused).intersection(frame), 4);
 }
 
 } // namespace platform

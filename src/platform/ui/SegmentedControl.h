@@ -9,7 +9,8 @@ namespace platform {
 enum class SegmentSwitchTracking { SelectOne, SelectAny, Momentary };
 
 // A row of segments, each with a label or image, a width (0: an equal share), a tag and an enabled flag.
-// Clicking selects one segment (or toggles it, selecting any) and sends the action.
+// Clicking selects one segment (or toggles it, selecting any) and sends the action. From the keyboard the left and
+// right arrows move a ring among the enabled segments and Space or Return clicks the ringed one.
 class SegmentedControl : public Control {
 public:
     explicit SegmentedControl(Rect frame = {});
@@ -42,7 +43,13 @@ public:
     Rect rectForSegment(int64_t segment) const;
     int64_t segmentAtPoint(Point point) const;
 
+    // What a click on the enabled segment does once the mouse is released over it.
+    void clickSegment(int64_t segment);
+
     void mouseDown(const Event& event) override;
+    void keyDown(const Event& event) override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
     void drawRect(const Rect& dirtyRect) override;
 
 private:
@@ -62,6 +69,8 @@ private:
     SegmentSwitchTracking m_tracking = SegmentSwitchTracking::SelectOne;
     int64_t m_selected = -1;
     int64_t m_pressed = -1;
+    // The segment the keys act on; -1 until the control has the keyboard.
+    int64_t m_focused = -1;
 };
 
 } // namespace platform

@@ -287,8 +287,8 @@ public:
         m_keys = keys;
         gtk_widget_add_controller(GTK_WIDGET(m_gtkWindow), keys);
         // Tab and Shift+Tab typed into the drawing area are the window's own keys (its views', then its key-view
-        // loop), taken before GTK's focus chain moves the focus out of the area; in GTK's own widgets they stay
-        // theirs.
+        // loop), taken before GTK's focus chain moves the focus out of the area, and so is Shift+F10 (the views'
+        // context menu), before the menu bar takes it for F10; in GTK's own widgets they stay theirs.
         GtkEventController* tabs = gtk_event_controller_key_new();
         gtk_event_controller_set_propagation_phase(tabs, GTK_PHASE_CAPTURE);
         g_signal_connect(tabs, "key-pressed", G_CALLBACK(&GtkNativeWindow::tabPressed), this);
@@ -1026,7 +1026,8 @@ private:
                                gpointer data) {
         auto* self = static_cast<GtkNativeWindow*>(data);
         ++self->m_keyPresses; // every key reaching the window passes here first, whichever widget takes it
-        if (keyval != GDK_KEY_Tab && keyval != GDK_KEY_ISO_Left_Tab)
+        const bool contextMenu = keyval == GDK_KEY_F10 && (state & GDK_SHIFT_MASK);
+        if (keyval != GDK_KEY_Tab && keyval != GDK_KEY_ISO_Left_Tab && !contextMenu)
             return FALSE;
         if (gtk_root_get_focus(GTK_ROOT(self->m_gtkWindow)) != self->m_area)
             return FALSE;
