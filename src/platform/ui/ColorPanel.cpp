@@ -109,7 +109,11 @@ public:
         if (column < 0 || column >= ColorPanel::SwatchColumns || row < 0 || row >= ColorPanel::SwatchRows)
             return;
         choose(row, column);
+        // A click leaves the keys with the hexadecimal field, ready for a typed colour.
+        if (auto field = m_field.lock(); field && window() && window()->firstResponder() == this)
+            window()->makeFirstResponder(field.get());
     }
+    void setField(const std::shared_ptr<View>& field) { m_field = field; }
     void keyDown(const Event& event) override {
         int dr = 0, dc = 0;
         switch (event.keyCode()) {
@@ -154,6 +158,7 @@ private:
     }
 
     ColorPanel& m_panel;
+    std::weak_ptr<View> m_field;
     int m_row = 0, m_column = 0;
 };
 
@@ -203,6 +208,7 @@ void ColorPanel::build() {
     m_hexField->setFrame({64, 45, 90, 22});
     m_hexField->setTarget(self);
     m_hexField->setAction("colorPanelHex:");
+    static_cast<SwatchGrid&>(*m_swatches).setField(m_hexField);
     setActionHandler("colorPanelHex:", [this](UserInterfaceItem*) {
         if (auto color = colorFromHex(m_hexField->stringValue()))
             takeColorFromUser(color->withAlpha(m_color.alphaComponent()));
