@@ -471,6 +471,13 @@ void QXAppController::showSplash() {
     }
 }
 
+void QXAppController::applicationDidShowWindow(platform::Window& window) {
+    // The splash never lies over a window of the user's: the first map, the progress of a long opening or an alert
+    // takes its place as it reaches the screen.
+    if (m_splash && &window != m_splash.get() && (window.styleMask() & platform::Window::Titled))
+        animationDidEnd();
+}
+
 void QXAppController::hideSplash() {
     if (!m_splash)
         return;

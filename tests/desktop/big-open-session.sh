@@ -4,6 +4,7 @@
 # 1. The panel's Cancel takes a real click: the panel goes, no window for the map comes, and the program goes on
 #    as a start without files (the template chooser).
 # 2. Left alone, the panel goes when the map's window shows the map.
+# The splash of the start has gone before the panel shows: it never lies over the panel's title bar.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -35,6 +36,7 @@ PY
 "$program" "$work/big.zvd" 2>"$work/err" &
 app=$!
 panel=$(window_named '^Opening$') || fail "no Opening panel at the start with a big map"
+xdotool search --onlyvisible --name '^Plexmora$' >/dev/null 2>&1 && fail "the splash is over the Opening panel"
 at=$(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Opening Cancel) || fail "no Cancel in the Opening panel"
 set -- $at
 xdotool mousemove --window "$panel" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1

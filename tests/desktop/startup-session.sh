@@ -1,9 +1,9 @@
 #!/bin/sh
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=startup-session.sh, under PLEXMORA_WM=openbox): the start of the
-# program. A start without files shows the splash picture; it leaves the screen about 3 s after the start (fading
-# out where a compositor shows translucent windows, as Xvfb does not), and only then does the template chooser
-# appear. A start with a map shows the splash over the map's window, and clicks there reach the map. A second
-# start that hands a map to the running program shows no splash, only the map's window.
+# program. A start without files shows the splash picture, which takes no clicks; it leaves the screen about 3 s
+# after the start (fading out where a compositor shows translucent windows, as Xvfb does not), and only then does
+# the template chooser appear. A start with a map shows the splash until the map's window shows, never with it. A
+# second start that hands a map to the running program shows no splash, only the map's window.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -11,6 +11,8 @@ here=$(dirname "$0")
 session_begin
 now() { date +%s%N | cut -c1-13; } # milliseconds
 visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+# Whether the window of that id is on the screen (a tool tip shown later is named as the splash is).
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 # The splash's central topic.
 Orange=fa9e2e
 
@@ -18,10 +20,19 @@ Orange=fa9e2e
 app=$!
 splash=$(window_named '^Plexmora$') || fail "no splash at the start"
 seen=$(now)
+# The pointer rests on the splash: the window under it is never the splash nor its frame (of the splash's size).
+eval $(xdotool getwindowgeometry --shell "$splash")
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 # The picture shows once the window is drawn; then the window goes.
 shown=
-while visible '^Plexmora$'; do
-    visible "New Document" && fail "the template chooser appeared while the splash was still on the screen"
+while viewable "$splash"; do
+    visible "New Document" && viewable "$splash" &&
+        fail "the template chooser appeared while the splash was still on the screen"
+    under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+    viewable "$splash" || break
+    [ "$under" != "$splash" ] || fail "the splash takes the pointer"
+    size=$(xdotool getwindowgeometry "$under" 2>/dev/null | sed -n 's/.*Geometry: //p')
+    [ "$size" != "${WIDTH}x$HEIGHT" ] || fail "the splash's frame takes the pointer"
     if [ -z "$shown" ] && shown=$("$shot" "$splash" --find $Orange 6 2>/dev/null); then
         echo "splash $splash shows its picture (topic at $shown)"
     fi
@@ -29,6 +40,8 @@ while visible '^Plexmora$'; do
     sleep 0.05
 done
 echo "the splash left after $(($(now) - seen)) ms"
+# Off the windows, where no tool tip (a window named as the program) shows under it.
+xdotool mousemove 0 0
 [ -n "$shown" ] || fail "the splash never showed its picture"
 chooser=$(window_named "New Document") || fail "no template chooser after the splash"
 echo "then the template chooser: $(xdotool getwindowname "$chooser")"
@@ -53,32 +66,22 @@ echo "the second start opened a.zvd in the running program without a splash"
 kill $app
 wait $app 2>/dev/null
 
-# A start with the map: the splash lies over the map's window but takes no clicks; the pointer over it is over
-# the map's window. The pointer rests on the splash from its first moment; while the splash shows, the window under
-# the pointer is read again and again: never the splash nor its frame (which has the splash's size), and the
-# map's window once that shows. (On a loaded machine the map's window may come only after the splash has left.)
+# A start with the map: the splash goes before the map's window shows. The map's window is looked for first, then
+# the splash, again and again: once the map's window is there, the splash never is. (The splash of a small map lasts
+# a moment only: it may come and go between two looks.)
 "$program" "$work/a.zvd" 2>>"$work/err" &
 app=$!
-splash=$(window_named '^Plexmora$') || fail "no splash at a start with a map"
-eval $(xdotool getwindowgeometry --shell "$splash")
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-over_map=
 seen=$(now)
-while visible '^Plexmora$'; do
-    map=$(xdotool search --onlyvisible --name "a.zvd" 2>/dev/null | head -n 1)
-    under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
-    visible '^Plexmora$' || break
-    [ "$under" != "$splash" ] || fail "the splash takes the pointer"
-    size=$(xdotool getwindowgeometry "$under" 2>/dev/null | sed -n 's/.*Geometry: //p')
-    [ "$size" != "${WIDTH}x$HEIGHT" ] || fail "the splash's frame takes the pointer"
-    [ -n "$map" ] && [ "$size" = "$(xdotool getwindowgeometry "$map" | sed -n 's/.*Geometry: //p')" ] && over_map=$size
-    [ $(($(now) - seen)) -gt 15000 ] && fail "the splash stayed over the map"
-    sleep 0.05
+splash_seen=no
+until xdotool search --onlyvisible --name "a.zvd" >/dev/null 2>&1; do
+    visible '^Plexmora$' && splash_seen=yes
+    [ $(($(now) - seen)) -gt 30000 ] && fail "no window for the map"
+    sleep 0.02
 done
-window_named "a.zvd" >/dev/null || fail "no window for the map"
-if [ -n "$over_map" ]; then
-    echo "the pointer over the splash is over a window of $over_map, the map's"
-else
-    echo "the map's window came after the splash had left: the pointer over the splash was never the splash's"
-fi
+visible '^Plexmora$' && fail "the splash is over the map's window"
+echo "the map's window came after $(($(now) - seen)) ms; the splash, seen before it: $splash_seen, had gone"
+for i in $(seq 1 40); do
+    visible '^Plexmora$' && fail "the splash came back over the map"
+    sleep 0.1
+done
 exit 0

@@ -2,6 +2,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/TextField.h"
 #include "shell/QXAboutController.h"
@@ -68,4 +69,27 @@ TEST(QXAppSplashTest, TheSplashShowsThePictureAndFadesOutInASecond) {
     // Hiding once more does nothing.
     app.hideSplash();
     EXPECT_EQ(app.splashWindow(), nullptr);
+}
+
+// A window of the user's (the first map, the progress of a long opening) ends the splash as it shows: the
+// splash never lies over it. A borderless window (another picture) leaves the splash be.
+TEST(QXAppSplashTest, ATitledWindowEndsTheSplashWhenItShows) {
+    RunLoop::main().setClock(std::make_shared<platform::ManualClock>(100));
+    auto& app = QXAppController::sharedController();
+    auto& application = platform::Application::shared();
+    auto* delegate = application.delegate();
+    application.setDelegate(&app);
+    app.showSplash();
+    ASSERT_NE(app.splashWindow(), nullptr);
+    auto picture = std::make_shared<platform::Window>(platform::Rect{0, 0, 40, 40}, platform::Window::Borderless);
+    picture->orderFront();
+    EXPECT_NE(app.splashWindow(), nullptr);
+
+    auto map = std::make_shared<platform::Window>(platform::Rect{0, 0, 400, 300}, platform::Window::Titled);
+    map->orderFront();
+    EXPECT_EQ(app.splashWindow(), nullptr);
+    EXPECT_TRUE(map->isVisible());
+    map->orderOut();
+    picture->orderOut();
+    application.setDelegate(delegate);
 }

@@ -419,6 +419,11 @@ void Application::windowDidOrderFront(const std::shared_ptr<Window>& window) {
     m_windows.insert(m_windows.begin(), window);
 }
 
+void Application::windowDidShowOnScreen(Window& window) {
+    if (m_delegate)
+        m_delegate->applicationDidShowWindow(window);
+}
+
 void Application::windowDidOrderOut(Window* window) {
     auto keep = window->shared_from_this();
     std::erase_if(m_windows, [&](auto& w) { return w.get() == window; });

@@ -40,6 +40,8 @@ class ApplicationDelegate : public Responder {
 public:
     virtual ApplicationTerminateReply applicationShouldTerminate() { return ApplicationTerminateReply::Now; }
     virtual void applicationWillTerminate() {}
+    // A window that was off the screen has reached it (mapped by the windowing backend; headless, ordered front).
+    virtual void applicationDidShowWindow(Window&) {}
 };
 
 // What the application offers an interaction tool before its own event and action handling (installed once
@@ -156,6 +158,8 @@ public:
     // The windowing side, for Window.
     void windowDidOrderFront(const std::shared_ptr<Window>& window);
     void windowDidOrderOut(Window* window);
+    // A window that was off the screen has reached it: tells the delegate.
+    void windowDidShowOnScreen(Window& window);
     void setKeyWindow(Window* window);
     void setMainWindow(Window* window);
 

@@ -175,6 +175,9 @@ void Window::orderFront() {
     }
     if (m_native)
         m_native->show(false);
+    // A backend with a screen tells when the window reaches it; headless, ordering front is showing.
+    else if (!wasVisible)
+        Application::shared().windowDidShowOnScreen(*this);
 }
 
 void Window::orderOut() {
