@@ -38,7 +38,9 @@ xdotool key F10
 press focused plexmora welcome.zvd "About Plexmora" || fail "F10 did not open the first menu"
 xdotool key Right
 press focused plexmora welcome.zvd New || fail "Right did not reach the File menu"
-xdotool key Right Right
+xdotool key Right
+press focused plexmora welcome.zvd Cut || fail "Right did not reach the Edit menu"
+xdotool key Right
 press menu plexmora welcome.zvd "Show Format Bar" || fail "Show Format Bar was not reached in the View menu"
 xdotool key Return
 xdotool key Right Right
