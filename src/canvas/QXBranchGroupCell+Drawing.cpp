@@ -113,7 +113,8 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
         stem.moveTo({0, type == QXBranchLayoutBelow ? 2.0 : 0.0});
         stem.lineTo(start);
     }
-    if (!stem.isEmpty()) {
+    auto* graphics = platform::Graphics::current();
+    if (!stem.isEmpty() && !(graphics && QXBranchLineDrawer::isUnseen(own.get(), *graphics))) {
         stem.closePath();
         stem.setLineWidth(own->branchLineWidth());
         stem.setLineCapStyle(BezierPath::LineCap::Square);
@@ -134,7 +135,7 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
         // Lines that stay outside what is being drawn are skipped: a branch with a thousand sub-branches costs only
         // the lines a small repaint meets.
         std::optional<Rect> visible;
-        if (auto* graphics = platform::Graphics::current())
+        if (graphics)
             visible = graphics->clipBoundingBox();
         groupRenderer().saveState();
         // No line inside the branch's own shape.
@@ -153,7 +154,7 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
             if (visible && !sub->frame().united(Rect{start.x, start.y, 1, 1}).insetBy(-20, -20).intersects(*visible))
                 continue;
             auto subStyle = subBranch->style();
-            if (!subStyle)
+            if (!subStyle || (graphics && QXBranchLineDrawer::isUnseen(subStyle.get(), *graphics)))
                 continue;
             const int32_t t = sub->layoutType();
             const Rect f = subBranch->frame();

@@ -2,10 +2,13 @@
 
 #include "canvas/QXShapeRenderer.h"
 #include "model/QXStyleNode.h"
+#include "platform/graphics/Graphics.h"
 #include "utilities/BezierUtils.h"
 #include "utilities/QXLineStyle.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using platform::BezierPath;
 using platform::Color;
@@ -78,6 +81,17 @@ void QXBranchLineDrawer::drawBranchLine(Point from, Point to, const QXStyleNode*
     int32_t type = style->branchLineType();
     if (type >= 0 && type < 9)
         kinds[type](from, to, style, layoutType, manageAntialiasing);
+}
+
+bool QXBranchLineDrawer::isUnseen(const QXStyleNode* style, const platform::Graphics& graphics) {
+    const double width = style->branchLineWidth();
+    // The tapered line is 20 units wide where it starts; a cap stays within a box of eight line widths, or the
+    // disc's 6 units. A line runs at most three pixels' length within any one pixel.
+    const double body = style->branchLineType() == 7 ? std::max(20.0, width) : width;
+    const double cap = 8 * width + 6;
+    return graphics.largestPixelCoverage({3 * body, std::numeric_limits<double>::infinity()}) +
+               graphics.largestPixelCoverage({cap, cap}) <
+           platform::Graphics::UnseenCoverage;
 }
 
 void QXBranchLineDrawer::drawBranchLineSquare(Point from, Point to, const QXStyleNode* style, int32_t layoutType,

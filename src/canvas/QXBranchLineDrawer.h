@@ -5,6 +5,9 @@
 #include <cstdint>
 
 class QXStyleNode;
+namespace platform {
+class Graphics;
+}
 
 // Draws the line from a branch to one of its sub-branches, in one of nine line types with an optional end cap,
 // through the current QXShapeRenderer. Points are in the parent group's space (y grows upward); layoutType is
@@ -15,6 +18,8 @@ public:
 
     static void drawBranchLine(Point from, Point to, const QXStyleNode* style, int32_t layoutType,
                                bool manageAntialiasing);
+    // Whether a line of the style, drawn with the graphics' transform, covers too little of any pixel to change it.
+    static bool isUnseen(const QXStyleNode* style, const platform::Graphics& graphics);
 
     static void drawBranchLineSquare(Point from, Point to, const QXStyleNode* style, int32_t layoutType,
                                      bool manageAntialiasing);

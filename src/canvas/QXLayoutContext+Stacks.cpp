@@ -206,15 +206,31 @@ void QXLayoutContext::invalidateSelectionStack() {
         m_view->setNeedsDisplay();
 }
 
+namespace {
+// How far a cell's strokes and shadow may reach past its bounds.
+constexpr double CellInkMargin = 8;
+} // namespace
+
 void QXLayoutContext::drawRect(const Rect& rect) {
     PLATFORM_PARAMETER_ASSERT(m_layoutNode);
     if (!m_view)
         performLayoutIfNeeded();
     auto stack = drawStack();
     drawBackgroundInRect(rect);
-    for (auto* cell : stack)
-        if (cell->convertRectToCell(cell->bounds(), nullptr).intersects(rect))
-            cell->display();
+    // In a bitmap, a cell whose ink would cover too little of any pixel to change it is not drawn: most cells of a
+    // large map's preview.
+    auto* graphics = platform::Graphics::current();
+    const double viewScale = std::sqrt(std::fabs(transCanvasToView().determinant()));
+    for (auto* cell : stack) {
+        const Rect box = cell->convertRectToCell(cell->bounds(), nullptr);
+        if (!box.intersects(rect))
+            continue;
+        const Rect ink = box.insetBy(-CellInkMargin, -CellInkMargin);
+        if (graphics && graphics->largestPixelCoverage({ink.width() * viewScale, ink.height() * viewScale}) <
+                            platform::Graphics::UnseenCoverage)
+            continue;
+        cell->display();
+    }
 }
 
 void QXLayoutContext::display() {

@@ -851,3 +851,59 @@ TEST(Graphics, ColourBlending) {
     EXPECT_EQ(pattern.blendedWithFraction(0.5, Color::whiteColor()), pattern);
     EXPECT_NE(pattern, Color::blackColor());
 }
+
+// What drawing leaves out as changing no pixel must change none when drawn: black boxes and lines at any place
+// within a pixel on a white bitmap, at scales around the bound. Vector output keeps everything.
+TEST(Graphics, InkUnderTheUnseenCoverageChangesNoPixel) {
+    struct Case {
+        double scale;
+        Size box; // a filled box, or a stroked line of width `box.width` and length `box.height`
+        bool line;
+    } cases[] = {
+        {0.001, {300, 40}, false}, {0.001, {60, 60}, false},  {0.0005, {400, 45}, false},
+        {0.01, {20, 10}, false},   {0.002, {1, 5000}, true},  {0.0006, {3, 20000}, true},
+        {0.05, {2, 20}, false},    {0.001, {1, 900}, true},   {0.02, {0.05, 400}, true},
+    };
+    int leftOut = 0, shown = 0;
+    for (const auto& c : cases)
+        for (const Point offset : {Point{0, 0}, Point{0.37, 0.61}, Point{0.9, 0.05}}) {
+            Canvas canvas(8, 8);
+            Graphics::CurrentScope scope(*canvas.graphics);
+            Color::whiteColor().set();
+            BezierPath::fillRect({0, 0, 8, 8});
+            canvas.graphics->translate(2 + offset.x, 2 + offset.y);
+            canvas.graphics->scale(c.scale, c.scale);
+            Color::blackColor().set();
+            double coverage = 0;
+            if (c.line) {
+                // A line covers at most as much as a box three times its width, any length.
+                coverage = canvas.graphics->largestPixelCoverage({3 * c.box.width, 1e9});
+                BezierPath path;
+                path.moveTo({0, 0});
+                path.curveTo({c.box.height / 3, c.box.height / 4}, {c.box.height / 2, c.box.height}, {0, c.box.height});
+                path.setLineWidth(c.box.width);
+                path.stroke();
+            } else {
+                coverage = canvas.graphics->largestPixelCoverage(c.box);
+                BezierPath::fillRect({{0, 0}, c.box});
+            }
+            bool changed = false;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    changed |= canvas.at(x, y) != 0xffffffff;
+            if (coverage < Graphics::UnseenCoverage) {
+                ++leftOut;
+                EXPECT_FALSE(changed) << "scale " << c.scale << ", " << c.box.width << " by " << c.box.height
+                                      << (c.line ? " line" : " box") << " at " << offset.x << "," << offset.y;
+            } else {
+                ++shown;
+            }
+        }
+    // Both sides of the bound are met.
+    EXPECT_GT(leftOut, 0);
+    EXPECT_GT(shown, 0);
+    auto pdf = Graphics::pdfWithData({100, 50});
+    pdf->scale(0.0001, 0.0001);
+    EXPECT_EQ(pdf->largestPixelCoverage({1, 1}), 1);
+    EXPECT_EQ(pdf->pixelsPerUnit(), 0);
+}

@@ -459,6 +459,26 @@ AffineTransform Graphics::currentTransform() const {
     return {m.xx, -m.yx, m.xy, -m.yy, m.x0, m_deviceSize.height - m.y0};
 }
 
+double Graphics::pixelsPerUnit() const {
+    switch (cairo_surface_get_type(cairo_get_target(m_cr))) {
+    case CAIRO_SURFACE_TYPE_PDF:
+    case CAIRO_SURFACE_TYPE_PS:
+    case CAIRO_SURFACE_TYPE_SVG:
+    case CAIRO_SURFACE_TYPE_RECORDING:
+    case CAIRO_SURFACE_TYPE_SCRIPT:
+        return 0;
+    default:
+        return std::sqrt(std::fabs(currentTransform().determinant()));
+    }
+}
+
+double Graphics::largestPixelCoverage(Size box) const {
+    const double pixels = pixelsPerUnit();
+    if (!(pixels > 0))
+        return 1;
+    return std::min(1.0, std::fabs(box.width) * pixels) * std::min(1.0, std::fabs(box.height) * pixels);
+}
+
 void Graphics::setCurrentTransform(const AffineTransform& t) {
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.m11, -t.m12, t.m21, -t.m22, t.tX, m_deviceSize.height - t.tY);

@@ -114,6 +114,13 @@ public:
 
     // User space to the device's y-up pixel space (a 2x bitmap gives a scale of 2).
     AffineTransform currentTransform() const;
+    // The device pixels a unit of user space spans, or 0 where the output keeps shapes a reader may enlarge (PDF,
+    // PostScript, SVG, recordings).
+    double pixelsPerUnit() const;
+    // The largest share of one pixel that ink kept within a box of that size in user space can cover (1 where shapes
+    // are kept at any size). Ink covering less than `UnseenCoverage` of every pixel changes none.
+    double largestPixelCoverage(Size box) const;
+    static constexpr double UnseenCoverage = 1.0 / 255;
     void setCurrentTransform(const AffineTransform& transform);
     void concat(const AffineTransform& transform);
     void translate(double x, double y);

@@ -25,20 +25,6 @@ void insert(PangoAttrList* list, PangoAttribute* attribute, size_t start, size_t
     pango_attr_list_insert(list, attribute);
 }
 
-// True when the context marks pixels rather than keeping shapes that a reader may enlarge.
-bool drawsPixels(cairo_t* cr) {
-    switch (cairo_surface_get_type(cairo_get_target(cr))) {
-    case CAIRO_SURFACE_TYPE_PDF:
-    case CAIRO_SURFACE_TYPE_PS:
-    case CAIRO_SURFACE_TYPE_SVG:
-    case CAIRO_SURFACE_TYPE_RECORDING:
-    case CAIRO_SURFACE_TYPE_SCRIPT:
-        return false;
-    default:
-        return true;
-    }
-}
-
 } // namespace
 
 TextLayout::TextLayout(std::string text, TextRunAttributes attributes, LayoutParagraphStyle paragraph)
@@ -489,7 +475,7 @@ void TextLayout::drawAtPoint(Point point, double width) const {
     double largest = 0;
     for (const Run& run : m_runs)
         largest = std::max(largest, run.attributes.font ? run.attributes.font->pointSize() : systemSize);
-    if (largest * std::sqrt(std::fabs(g->currentTransform().determinant())) < 1 && drawsPixels(g->cairo()))
+    if (const double pixels = g->pixelsPerUnit(); pixels > 0 && largest * pixels < 1)
         return;
     auto* layout = static_cast<PangoLayout*>(createLayout(width));
     // What the layout marks: its logical and ink rectangles, downwards from the point when flipped.
