@@ -463,7 +463,10 @@ void QXAppController::showSplash() {
     // A picture only: clicks go to the windows below it.
     m_splash->setIgnoresMouseEvents(true);
     m_splash->makeKeyAndOrderFront();
-    if (auto* effects = dynamic_cast<platform::NativeWindowEffects*>(m_splash->nativeWindow())) {
+    // The loop run while the picture is drawn may show the first map, which ends the splash: the window stays alive
+    // until the drawing returns.
+    const auto splash = m_splash;
+    if (auto* effects = dynamic_cast<platform::NativeWindowEffects*>(splash->nativeWindow())) {
         // The rest of the start-up holds the main loop: the picture shows first (a missing one leaves an empty
         // window with nothing to show).
         if (size.width > 0 && size.height > 0)
