@@ -139,16 +139,13 @@ void saveThroughConverter(QXDocumentNode& node, const std::string& path, const s
     const std::string stem = fs::path(path).stem().string().empty() ? "export" : fs::path(path).stem().string();
     const std::string zvd = work.path + "/" + stem + ".zvd";
     if (!reason) {
-        // Packed files are written out as files for the job: into the caller's folder, or, without one, into
-        // the work folder, beside the copy.
-        std::string extracted = resourcesPath;
-        if (extracted.empty()) {
-            extracted = work.path + "/resources";
-            fs::create_directory(extracted, ignored);
+        // Packed files are written out as files for the job into the caller's folder. Without one they stay
+        // packed: written into the work folder they would be linked from a file that outlives it.
+        if (!resourcesPath.empty()) {
+            copy->setSaveOptions(QXDocumentNode::SaveWriteOutPackedFiles);
+            copy->setPathForExtractingInternalResources(resourcesPath);
+            copy->setDocumentPacked(false);
         }
-        copy->setSaveOptions(QXDocumentNode::SaveWriteOutPackedFiles);
-        copy->setPathForExtractingInternalResources(extracted);
-        copy->setDocumentPacked(false);
         copy->setWorkingPath(node.workingPath());
         package = copy->zipData();
         if (!package || !package->writeToFile(zvd, false))
