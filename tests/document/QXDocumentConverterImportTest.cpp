@@ -4,9 +4,11 @@
 #include "importexport/QXOfficeExport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/OpenPanel.h"
 #include "platform/ui/Window.h"
 #include "support/TestSupport.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -38,8 +40,16 @@ TEST(QXDocumentConverterImport, OfficeFilesOpenThroughTheConverter) {
     QXOfficeExport::saveAsPPTXFile(*map, folder.file("Slides.pptx"), {}, {});
     QXOfficeExport::saveAsZVDXFile(*map, folder.file("Copy.zvdx"));
 
-    int panels = 0;
+    // The cross-platform copy carries the example's packed files; its import asks where to write them.
+    const std::string attached = folder.file("Attached");
+    std::filesystem::create_directory(attached);
+    int panels = 0, choosers = 0;
     platform::Application::shared().setModalResponder([&](platform::Window& window) -> std::optional<int64_t> {
+        if (auto* chooser = dynamic_cast<platform::OpenPanel*>(&window)) {
+            ++choosers;
+            chooser->setURLs({attached});
+            return platform::ModalResponseOK;
+        }
         ++panels;
         for (const auto& view : window.contentView()->subviews()) {
             auto* button = dynamic_cast<platform::Button*>(view.get());
@@ -60,7 +70,9 @@ TEST(QXDocumentConverterImport, OfficeFilesOpenThroughTheConverter) {
     auto copy = QXDocument::withContentsOfFile(folder.file("Copy.zvdx"), &error);
     ASSERT_TRUE(copy) << error.failureReason;
     EXPECT_EQ(panels, 1);
+    EXPECT_EQ(choosers, 1);
     EXPECT_EQ(tree(*copy), expected);
+    EXPECT_TRUE(std::filesystem::exists(attached + "/README.md"));
     platform::Application::shared().setModalResponder(nullptr);
 
     // A protected cross-platform document is refused with the reason, whatever its name.
