@@ -20,11 +20,20 @@ Orange=fa9e2e
 app=$!
 splash=$(window_named '^Plexmora$') || fail "no splash at the start"
 seen=$(now)
+# The picture shows once the window is drawn; then the window goes. It is looked for from the moment the window is
+# found, beside the pointer's checks: on a busy machine those take most of the splash's few seconds.
+(
+    while viewable "$splash"; do
+        if at=$("$shot" "$splash" --find $Orange 6 2>/dev/null); then
+            echo "$at" >"$work/splash-shown"
+            break
+        fi
+    done
+) &
+watcher=$!
 # The pointer rests on the splash: the window under it is never the splash nor its frame (of the splash's size).
 eval $(xdotool getwindowgeometry --shell "$splash")
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-# The picture shows once the window is drawn; then the window goes.
-shown=
 while viewable "$splash"; do
     visible "New Document" && viewable "$splash" &&
         fail "the template chooser appeared while the splash was still on the screen"
@@ -33,16 +42,15 @@ while viewable "$splash"; do
     [ "$under" != "$splash" ] || fail "the splash takes the pointer"
     size=$(xdotool getwindowgeometry "$under" 2>/dev/null | sed -n 's/.*Geometry: //p')
     [ "$size" != "${WIDTH}x$HEIGHT" ] || fail "the splash's frame takes the pointer"
-    if [ -z "$shown" ] && shown=$("$shot" "$splash" --find $Orange 6 2>/dev/null); then
-        echo "splash $splash shows its picture (topic at $shown)"
-    fi
     [ $(($(now) - seen)) -gt 15000 ] && fail "the splash stayed on the screen"
     sleep 0.05
 done
 echo "the splash left after $(($(now) - seen)) ms"
 # Off the windows, where no tool tip (a window named as the program) shows under it.
 xdotool mousemove 0 0
-[ -n "$shown" ] || fail "the splash never showed its picture"
+wait $watcher
+[ -s "$work/splash-shown" ] || fail "the splash never showed its picture"
+echo "splash $splash showed its picture (topic at $(cat "$work/splash-shown"))"
 chooser=$(window_named "New Document") || fail "no template chooser after the splash"
 echo "then the template chooser: $(xdotool getwindowname "$chooser")"
 
