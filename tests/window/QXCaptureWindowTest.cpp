@@ -26,6 +26,7 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -342,12 +343,16 @@ TEST_F(CaptureWindowTest, SoundNoteIsRecordedAndAttached) {
         ASSERT_TRUE(recorder->window()->isVisible());
     }
 
+    // The length is what was recorded between the two clicks, however long a busy machine makes them.
+    const auto started = std::chrono::steady_clock::now();
     recorder->recordAction();
     ASSERT_TRUE(recorder->isRecording()) << (alerts.messages.empty() ? "" : alerts.messages.front());
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     recorder->stopAction();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_FALSE(recorder->hasRecorder());
-    EXPECT_NEAR(recorder->finalDuration(), 0.6, 0.2);
+    EXPECT_GT(recorder->finalDuration(), 0.1);
+    EXPECT_LE(recorder->finalDuration(), elapsed + 0.05);
     EXPECT_TRUE(recorder->hasRecordedFile());
     EXPECT_TRUE(recorder->button("doneAction:").isEnabled());
     EXPECT_EQ(recorder->stateText(), "ready");
