@@ -2,6 +2,7 @@
 
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXMapPNGExport.h"
+#include "canvas/QXTextMeasurer.h"
 #include "exporting/QXGanttPrintChart.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
@@ -15,8 +16,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
+#include <limits>
+#include <mutex>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -176,6 +181,122 @@ std::optional<platform::Image> drawnPicture(const std::shared_ptr<QXLayoutContex
     return imageOfBitmap(bitmap);
 }
 
+// Measures text in fonts under `smallest` points from its characters' advances alone, shaping none: at a picture's
+// scale such text is well under a pixel high, so its layout is off by far less than a pixel. Larger text is measured
+// by the shared measurer, and all text is drawn by it.
+class GlanceMeasurer final : public QXTextMeasurer {
+public:
+    explicit GlanceMeasurer(double smallest) : m_smallest(smallest) {}
+
+    // The largest font of the text measured from advances, in points; 0 when none was.
+    double largestGlanced() const {
+        std::lock_guard lock(m_mutex);
+        return m_largest;
+    }
+
+    Layout layout(const std::string& text, const QXTextAttributes& attributes, double width) const override {
+        static const platform::Font systemFont = platform::Font::systemFont();
+        const double size = (attributes.font ? *attributes.font : systemFont).pointSize();
+        if (text.empty() || !(size < m_smallest))
+            return QXTextMeasurer::shared().layout(text, attributes, width);
+        std::lock_guard lock(m_mutex);
+        m_largest = std::max(m_largest, size);
+        Metrics& metrics = metricsOf(attributes);
+        // Each paragraph on lines of one height, wrapped as often as its width needs.
+        Layout result;
+        double y = 0;
+        for (size_t start = 0;;) {
+            const size_t end = text.find('\n', start);
+            const size_t stop = end == std::string::npos ? text.size() : end;
+            double natural = 0;
+            unsigned char previous = 0;
+            for (size_t i = start; i < stop; ++i) {
+                const auto byte = static_cast<unsigned char>(text[i]);
+                if (byte >= 0x20 && byte < 0x7F) {
+                    natural += metrics.advances[byte];
+                    if (previous)
+                        natural += kerning(metrics, attributes, previous, byte);
+                    previous = byte;
+                    continue;
+                }
+                previous = 0;
+                if (byte >= 0xE0)
+                    natural += metrics.em;
+                else if (byte >= 0xC0)
+                    natural += metrics.advances['o'];
+            }
+            const bool wraps = width > 0 && natural > width;
+            const int count = wraps ? int(std::ceil(natural / width)) : 1;
+            const size_t length = (end == std::string::npos ? stop : stop + 1) - start;
+            for (int i = 0; i < count; ++i) {
+                Line line;
+                line.start = start;
+                line.length = i == count - 1 ? length : 0;
+                line.y = y;
+                line.height = metrics.lineHeight;
+                line.usedWidth = stop == start ? 0 : wraps ? width : natural;
+                result.lines.push_back(line);
+                y += line.height;
+            }
+            if (end == std::string::npos)
+                return result;
+            start = end + 1;
+        }
+    }
+
+    void draw(const std::string& text, const QXTextAttributes& attributes, double width,
+              platform::Point topLeft) const override {
+        QXTextMeasurer::shared().draw(text, attributes, width, topLeft);
+    }
+
+private:
+    // A font's line height and the advances of its ASCII characters, each measured once.
+    struct Metrics {
+        const void* face = nullptr;
+        double pointSize = 0;
+        std::optional<platform::Font> font; // keeps the face, and so its identity, alive
+        double lineHeight = 0;
+        double em = 0;
+        double advances[128] = {};
+        // What a pair of printable characters adds to their advances, measured when first met.
+        std::vector<float> kerning = std::vector<float>(128 * 128, std::numeric_limits<float>::quiet_NaN());
+    };
+
+    static double kerning(Metrics& metrics, const QXTextAttributes& attributes, unsigned char first,
+                          unsigned char second) {
+        float& known = metrics.kerning[first * 128 + second];
+        if (std::isnan(known)) {
+            const char pair[] = {char(first), char(second), 0};
+            known = float(QXTextMeasurer::shared().layout(pair, attributes, 0).usedSize().width -
+                          metrics.advances[first] - metrics.advances[second]);
+        }
+        return known;
+    }
+
+    Metrics& metricsOf(const QXTextAttributes& attributes) const {
+        const void* face = attributes.font ? attributes.font->identity() : nullptr;
+        const double size = attributes.font ? attributes.font->pointSize() : 0;
+        for (auto& known : m_metrics)
+            if (known.face == face && known.pointSize == size)
+                return known;
+        Metrics& metrics = m_metrics.emplace_back();
+        metrics.face = face;
+        metrics.pointSize = size;
+        metrics.font = attributes.font;
+        auto& shared = QXTextMeasurer::shared();
+        metrics.lineHeight = shared.layout("X", attributes, 0).usedSize().height;
+        for (int c = ' '; c < 0x7F; ++c)
+            metrics.advances[c] = shared.layout(std::string(1, char(c)), attributes, 0).usedSize().width;
+        metrics.em = attributes.font ? attributes.font->pointSize() : platform::Font::systemFont().pointSize();
+        return metrics;
+    }
+
+    const double m_smallest;
+    mutable std::mutex m_mutex;
+    mutable double m_largest = 0;
+    mutable std::deque<Metrics> m_metrics;
+};
+
 } // namespace
 
 std::optional<platform::Image> QXMapPreview::exportPicture(QXDocumentNode& node, const std::string& layoutName,
@@ -306,8 +427,22 @@ void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
             node.setDataNamed(thumbnail->pngRepresentation(), "thumbnail");
         return;
     }
-    // One layout for both pictures, each drawn at its own size.
-    auto context = pictureContext(node, pictureLayoutName(node.documentLayout()), AllIncluded, {});
+    // One layout for both pictures, each drawn at its own size. The first measures all text from its characters'
+    // advances and gives the preview's scale; text whose font is under half a pixel at that scale cannot show, and
+    // when there is larger text the map is laid out again with that text shaped.
+    const std::string layoutName = pictureLayoutName(node.documentLayout());
+    auto glance = std::make_shared<GlanceMeasurer>(std::numeric_limits<double>::infinity());
+    auto context = pictureContext(node, layoutName, AllIncluded, {});
+    context->setTextMeasurer(glance);
+    if (const platform::Rect cells = context->cellsBounds(); cells.width() > 0 && cells.height() > 0) {
+        const double scale = fitSize(cells.size, {PreviewSide, PreviewSide}).width / cells.width();
+        const double smallest = 0.5 / scale;
+        if (!(glance->largestGlanced() < smallest)) {
+            context->invalidate();
+            context = pictureContext(node, layoutName, AllIncluded, {});
+            context->setTextMeasurer(std::make_shared<GlanceMeasurer>(smallest));
+        }
+    }
     if (auto preview = drawnPicture(context, {PreviewSide, PreviewSide}, nullptr))
         if (auto data = preview->jpegRepresentation(0.8); !data.empty())
             node.setDataNamed(data, "preview");

@@ -134,6 +134,59 @@ TEST(MapPNGPicture, TheExportRunWritesTheBandedPNG) {
     EXPECT_EQ(page->pixelValue(10, 10), 0xffffffffu);
 }
 
+// The pictures a save stores show what pictures of the map laid out with every title shaped show: text too small to
+// show is measured from its characters' advances, which moves nothing by a visible amount.
+TEST(MapPNGPicture, SavedPicturesShowWhatTheShapedLayoutShows) {
+    struct Case {
+        const char* name;
+        int areas, topics;
+    };
+    for (const Case& c : {Case{"every title shows", 4, 10}, Case{"titles of a fifth of a pixel", 100, 30},
+                          Case{"titles of a twentieth of a pixel", 100, 100}}) {
+        auto document = testsupport::tallMap(c.areas, c.topics);
+        QXMapPreview::storePreviewImages(*document);
+        auto preview = document->dataNamed("preview");
+        auto thumbnail = document->dataNamed("thumbnail");
+        ASSERT_TRUE(preview && thumbnail) << c.name;
+        auto shapedPreview = QXMapPreview::exportPicture(*document, "mindmap", QXMapPreview::AllIncluded,
+                                                         {QXMapPreview::PreviewSide, QXMapPreview::PreviewSide});
+        auto shapedThumbnail = QXMapPreview::exportPicture(*document, "mindmap", QXMapPreview::AllIncluded,
+                                                           {QXMapPreview::ThumbnailSide, QXMapPreview::ThumbnailSide});
+        ASSERT_TRUE(shapedPreview && shapedThumbnail) << c.name;
+        auto expectedPreview = decoded(shapedPreview->jpegRepresentation(0.8));
+        auto expectedThumbnail = shapedThumbnail->representations().front();
+        auto savedPreview = decoded(*preview);
+        auto savedThumbnail = decoded(*thumbnail);
+        ASSERT_TRUE(expectedPreview && savedPreview && savedThumbnail) << c.name;
+        ASSERT_EQ(savedPreview->pixelsWide(), expectedPreview->pixelsWide()) << c.name;
+        ASSERT_EQ(savedPreview->pixelsHigh(), expectedPreview->pixelsHigh()) << c.name;
+        ASSERT_EQ(savedThumbnail->pixelsWide(), expectedThumbnail->pixelsWide()) << c.name;
+        ASSERT_EQ(savedThumbnail->pixelsHigh(), expectedThumbnail->pixelsHigh()) << c.name;
+        EXPECT_EQ(differingPixels(*savedPreview, *expectedPreview, 24), 0) << c.name;
+        EXPECT_EQ(differingPixels(*savedThumbnail, *expectedThumbnail, 8), 0) << c.name;
+        if (c.topics == 10) {
+            EXPECT_EQ(*preview, shapedPreview->jpegRepresentation(0.8)) << c.name;
+            EXPECT_EQ(*thumbnail, shapedThumbnail->pngRepresentation()) << c.name;
+        }
+    }
+}
+
+// The examples' pictures are drawn again byte for byte.
+TEST(MapPNGPicture, TheExamplesPreviewsAreDrawnAgainAsStored) {
+    for (const char* path : {"examples/welcome.zvd", "examples/project.zvd"}) {
+        platform::Error error;
+        auto document = QXDocumentNode::withFilePath(path, &error);
+        ASSERT_TRUE(document) << path << ": " << error.failureReason;
+        auto stored = document->dataNamed("preview");
+        ASSERT_TRUE(stored) << path;
+        const platform::Data kept = *stored;
+        QXMapPreview::storePreviewImages(*document);
+        auto drawn = document->dataNamed("preview");
+        ASSERT_TRUE(drawn) << path;
+        EXPECT_EQ(*drawn, kept) << path;
+    }
+}
+
 } // namespace
 
 namespace {
