@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <malloc.h>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -450,6 +451,11 @@ void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
         if (auto data = thumbnail->pngRepresentation(); !data.empty())
             node.setDataNamed(data, "thumbnail");
     context->invalidate();
+    context.reset();
+    glance.reset();
+    // The cells of a large map leave their memory scattered among the document's; handed back, the save that
+    // follows does not grow the process past them.
+    malloc_trim(0);
 }
 
 namespace {
