@@ -380,6 +380,8 @@ void QXAppController::applicationWillFinishLaunching() {
     // The menus come before the splash, whose showing may let a map read in the background open its window.
     m_layoutMode = QXPreferences::applicationLayoutMode();
     platform::Application::shared().setMainMenu(editorMainMenu());
+    // The titles are whole before the first window builds its bar, which is otherwise built again as they change.
+    removeForbiddenMenu();
     showSplash();
     platform::RunLoop::main().performAfterDelay(
         this, [this] { hideSplash(); }, 2.0);

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 # Walks the whole menu bar of a Plexmora window by the keys alone, as a keyboard user does, reading after each key
 # where the keyboard focus is through the desktop's accessibility service (AT-SPI).
-#   menu-keys.py APP
+#   menu-keys.py APP [first]
 # F10 opens the first menu. In each menu Down moves through every enabled item; on an item that opens a submenu,
 # Right enters it (its first enabled item has the focus), the submenu is walked the same way and Left leaves it (the
 # focus is back on its item, the menu still open). At the end of a menu Right goes on to the next one; in a menu with
 # submenus, from inside its last submenu. Right on the last menu comes back to the first and Left goes to the last;
 # Escape then closes the menus and the keyboard leaves the menu bar. Each key is typed once the one before has shown
 # its effect; a key whose effect does not come within 5 s fails the walk, naming the key and where the focus was.
+# With "first", F10 has been typed already (as the window first showed): its menu, the first, is waited for (up to
+# 20 s), walked, then closed by Escape as above.
 # Prints each step; exits 1 at the first failure.
 import sys
 import time
@@ -168,15 +170,20 @@ class KeyWalk:
             self.press("Left", chain, item.name, "back to " + item.name)
         return items
 
-    def run(self):
-        self.until(lambda s: s.titles)
+    def run(self, first_only=False):
+        self.until(lambda s: s.titles, 20 if first_only else 5)
         titles = self.state.titles
         if not titles:
             fail("no menu bar")
         say("menus: " + ", ".join(titles))
-        self.key("F10")
-        if not self.until(lambda s: s.chain == [titles[0]] and s.focused() == first_enabled(s)):
+        if not first_only:
+            self.key("F10")
+        if not self.until(lambda s: s.chain == [titles[0]] and s.focused() == first_enabled(s), 20 if first_only else 5):
             fail("F10 did not open the %s menu with its first item focused: the focus is on %s" % (titles[0], self.state))
+        if first_only:
+            self.walk_menu([titles[0]])
+            self.escape()
+            return
         for index, title in enumerate(titles):
             items = self.walk_menu([title])
             following = titles[(index + 1) % len(titles)]
@@ -202,6 +209,9 @@ class KeyWalk:
         if not self.until(lambda s: s.chain == [titles[-1]] and s.focused() == first_enabled(s)):
             fail("Left on the first menu did not open the last: the focus is on %s" % self.state)
         say("Left from %s: %s" % (titles[0], titles[-1]))
+        self.escape()
+
+    def escape(self):
         self.key("Escape")
         if not self.until(lambda s: s.expanded is None and s.focus is None and s.bar_focus is None):
             fail("Escape left the keyboard in the menus: the focus is on %s" % self.state)
@@ -222,4 +232,4 @@ def fail(text):
 
 
 if __name__ == "__main__":
-    KeyWalk(sys.argv[1]).run()
+    KeyWalk(sys.argv[1]).run(sys.argv[2:] == ["first"])

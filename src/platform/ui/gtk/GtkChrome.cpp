@@ -345,12 +345,10 @@ void GtkChrome::barMenuClosed(GtkPopover*, gpointer data) {
     // keyboard goes back to the views rather than staying on the bar's title.
     auto* self = static_cast<GtkChrome*>(data);
     RunLoop::main().performAfterDelay(self, [self] {
-        if (!self->m_menuBar)
+        if (!self->m_menuBar || self->barMenuOpen())
             return;
-        for (GtkWidget* item = gtk_widget_get_first_child(self->m_menuBar); item; item = gtk_widget_get_next_sibling(item))
-            if (GtkWidget* menu = barItemMenu(item); menu && gtk_widget_get_visible(menu))
-                return;
         self->returnKeyboard();
+        self->rebuildWhenMenusClosed();
     }, 0);
 }
 
@@ -468,6 +466,7 @@ void GtkChrome::setBarsShown(bool shown) {
 
 void GtkChrome::rebuild() {
     MenuWindowScope scope(m_window);
+    m_rebuildPending = false;
     clear();
     auto main = Application::shared().mainMenu();
     if (m_window.showsMainMenu() && main) {
@@ -616,8 +615,22 @@ void GtkChrome::sync() {
         m_titlesChanged = false;
         // Titles that validation changed ("Show Print View") or items that came or went (the Gantt menu): the
         // model is built again once nothing is shown.
-        RunLoop::main().performAfterDelay(this, [this] { rebuild(); }, 0);
+        m_rebuildPending = true;
+        RunLoop::main().performAfterDelay(this, [this] { rebuildWhenMenusClosed(); }, 0);
     }
+}
+
+bool GtkChrome::barMenuOpen() const {
+    for (GtkWidget* item = m_menuBar ? gtk_widget_get_first_child(m_menuBar) : nullptr; item;
+         item = gtk_widget_get_next_sibling(item))
+        if (GtkWidget* menu = barItemMenu(item); menu && gtk_widget_get_visible(menu))
+            return true;
+    return false;
+}
+
+void GtkChrome::rebuildWhenMenusClosed() {
+    if (m_rebuildPending && !barMenuOpen())
+        rebuild();
 }
 
 void GtkChrome::syncSoon() {

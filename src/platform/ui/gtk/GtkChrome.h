@@ -95,6 +95,10 @@ private:
     void returnKeyboard();
     // Closes any menu of the menu bar that is open.
     void closeMenuBarMenus();
+    bool barMenuOpen() const;
+    // The rebuild that sync asked for, once no menu of the bar is open: building the bar again under an open menu
+    // would leave its popover and grab behind on a bar no longer shown.
+    void rebuildWhenMenusClosed();
     static void overflowActivated(GSimpleAction* action, GVariant* parameter, gpointer data);
     // An overflow menu's entry for the hidden button (a segment's toggle button) of a toolbar item: its own action,
     // enabled as the item (the segment) validates.
@@ -163,6 +167,7 @@ private:
     bool m_pointerMoved = false;
     size_t m_overflowEntriesFrom = 0;
     bool m_titlesChanged = false;
+    bool m_rebuildPending = false;
     std::string m_mainMenuSignature;
     // How many of m_menuEntries the main menu made (the first ones).
     size_t m_mainMenuEntries = 0;
