@@ -245,8 +245,7 @@ void QXWindowController::switchTextEditor() {
     if (!isWindowLoaded())
         return;
     if (dynamic_cast<platform::TextView*>(window()->firstResponder())) {
-        if (auto view = documentView())
-            window()->makeFirstResponder(view.get());
+        giveKeysToDocumentView();
     } else if (auto* text = textNoteEditor().textView()) {
         window()->makeFirstResponder(text);
     }

@@ -2,8 +2,9 @@
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=textnote-session.sh): writing a text note in a real window. The root
 # branch of the welcome map is clicked, the note pane is shown with Ctrl+Alt+T, a note is typed into it at once and
 # saved with Ctrl+S: the package holds the note. The document is opened again: the pane shows the note (typing adds to
-# its text rather than starting another note), and the second save holds both texts in one note. First, a note typed
-# and left by a click on the map is one undo step: Ctrl+Z takes it away whole and Ctrl+Shift+Z brings it back.
+# its text rather than starting another note), and the second save holds both texts in one note; Ctrl+Alt+T then
+# closes the pane and a title typed renames the selected root. First, a note typed and left by a click on the map is
+# one undo step: Ctrl+Z takes it away whole and Ctrl+Shift+Z brings it back.
 program=$1
 shot=$2
 . "$(dirname "$0")/session-support.sh"
@@ -78,4 +79,15 @@ save
 text=$(unzip -p "$work/welcome.zvd" | tr -d '\r\n')
 echo "$text" | grep -aq "Again" || fail "the second typing is not saved"
 echo "$text" | grep -aq "Typed note text" || fail "the reopened note lost its text"
+echo "typing into the reopened note adds to it"
+
+# Ctrl+Alt+T closes the pane that has the keyboard: the keys are back in the map, and typing renames the root.
+repainted "$win" xdotool key ctrl+alt+t || fail "Ctrl+Alt+T did not close the note pane"
+type_text "Renamed after the note"
+xdotool key Return
+save
+first_title=$("$program" --outline "$work/welcome.zvd" 2>/dev/null | head -n 1)
+[ "$first_title" = "Renamed after the note" ] ||
+    fail "typing after the note pane closed did not rename the selected branch: $first_title"
+echo "the keys go back to the map as the note pane closes"
 echo "PASS"

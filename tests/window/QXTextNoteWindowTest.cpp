@@ -49,6 +49,32 @@ TEST(QXTextNoteWindowTest, TheNotePaneWritesOnSaveAndEscapeGivesTheKeyboardBackT
     QXWindowController::setTextNoteEditorMaker(nullptr);
 }
 
+// With the pane shown, switchTextEditor: moves the keyboard between the note's text and the map itself (not the
+// scroll view around it, which takes no keys).
+TEST(QXTextNoteWindowTest, SwitchingTheTextEditorMovesTheKeyboardBetweenNoteAndMap) {
+    QXWindowController::setTextNoteEditorMaker(
+        [](QXWindowController& controller) { return QXTextNoteInspector::editorForWindow(controller); });
+    {
+        windowtest::OpenWindow open;
+        auto& controller = *open.controller;
+        controller.setDocumentLayout(QXLayoutMindMap);
+        controller.setSelection(QXSelection::selectionWithNode(controller.documentNode()->rootBranches().front()));
+        controller.performAction("switchTextEditor:", nullptr);
+        platform::RunLoop::main().runUntilIdle();
+        ASSERT_TRUE(controller.isTextNoteVisible()) << "a hidden pane is shown first";
+        auto* text = controller.textNoteEditor().textView();
+        auto* scroll = dynamic_cast<platform::ScrollView*>(controller.documentView().get());
+        ASSERT_TRUE(text && text->window() && scroll);
+        auto* map = static_cast<platform::Responder*>(scroll->documentView());
+        ASSERT_TRUE(controller.window()->makeFirstResponder(text));
+        controller.performAction("switchTextEditor:", nullptr);
+        EXPECT_EQ(controller.window()->firstResponder(), map);
+        controller.performAction("switchTextEditor:", nullptr);
+        EXPECT_EQ(controller.window()->firstResponder(), text);
+    }
+    QXWindowController::setTextNoteEditorMaker(nullptr);
+}
+
 // Text still in the note pane is an edit the moment the document is asked about closing, a layout switch or an
 // export: the question comes, and the note holds the text. An export leaves the pane with the keyboard.
 TEST(QXTextNoteWindowTest, TextStillInThePaneCountsWhenTheDocumentIsAsked) {
