@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <map>
 #include <malloc.h>
 #include <mutex>
 #include <sstream>
@@ -195,6 +196,26 @@ public:
         return m_largest;
     }
 
+    // Whether every text in fonts of `smallest` points or more was answered as the shared measurer answers it, so
+    // that a layout shaping that text would come out the same. Each font size keeps its first texts to check; one
+    // with more is taken as answered otherwise.
+    bool answeredAsShapedFrom(double smallest) const {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [size, asked] : m_asked) {
+            if (size < smallest)
+                continue;
+            if (asked.count > asked.calls.size())
+                return false;
+            for (const Call& call : asked.calls) {
+                const QXTextAttributes& attributes = m_attributes[call.attributes];
+                if (!sameLayout(QXTextMeasurer::shared().layout(call.text, attributes, call.width),
+                                glanced(call.text, attributes, metricsOf(attributes), call.width)))
+                    return false;
+            }
+        }
+        return true;
+    }
+
     Layout layout(const std::string& text, const QXTextAttributes& attributes, double width) const override {
         static const platform::Font systemFont = platform::Font::systemFont();
         const double size = (attributes.font ? *attributes.font : systemFont).pointSize();
@@ -202,8 +223,55 @@ public:
             return QXTextMeasurer::shared().layout(text, attributes, width);
         std::lock_guard lock(m_mutex);
         m_largest = std::max(m_largest, size);
-        Metrics& metrics = metricsOf(attributes);
-        // Each paragraph on lines of one height, wrapped as often as its width needs.
+        Asked& asked = m_asked[size];
+        if (++asked.count <= KeptPerSize)
+            asked.calls.push_back({text, indexOf(attributes), width});
+        return glanced(text, attributes, metricsOf(attributes), width);
+    }
+
+    void draw(const std::string& text, const QXTextAttributes& attributes, double width,
+              platform::Point topLeft) const override {
+        QXTextMeasurer::shared().draw(text, attributes, width, topLeft);
+    }
+
+private:
+    // A font's line height and the advances of its ASCII characters, each measured once.
+    struct Metrics {
+        const void* face = nullptr;
+        double pointSize = 0;
+        std::optional<platform::Font> font; // keeps the face, and so its identity, alive
+        double lineHeight = 0;
+        double em = 0;
+        double advances[128] = {};
+        // What a pair of printable characters adds to their advances, measured when first met.
+        std::vector<float> kerning = std::vector<float>(128 * 128, std::numeric_limits<float>::quiet_NaN());
+    };
+
+    static double kerning(Metrics& metrics, const QXTextAttributes& attributes, unsigned char first,
+                          unsigned char second) {
+        float& known = metrics.kerning[first * 128 + second];
+        if (std::isnan(known)) {
+            const char pair[] = {char(first), char(second), 0};
+            known = float(QXTextMeasurer::shared().layout(pair, attributes, 0).usedSize().width -
+                          metrics.advances[first] - metrics.advances[second]);
+        }
+        return known;
+    }
+
+    struct Call {
+        std::string text;
+        size_t attributes = 0; // in m_attributes
+        double width = 0;
+    };
+    struct Asked {
+        size_t count = 0;
+        std::vector<Call> calls;
+    };
+    static constexpr size_t KeptPerSize = 20000;
+
+    // Each paragraph on lines of one height, wrapped as often as its width needs.
+    static Layout glanced(const std::string& text, const QXTextAttributes& attributes, Metrics& metrics,
+                          double width) {
         Layout result;
         double y = 0;
         for (size_t start = 0;;) {
@@ -245,33 +313,30 @@ public:
         }
     }
 
-    void draw(const std::string& text, const QXTextAttributes& attributes, double width,
-              platform::Point topLeft) const override {
-        QXTextMeasurer::shared().draw(text, attributes, width, topLeft);
+    // The attributes measuring reads, kept once for the texts to check.
+    size_t indexOf(const QXTextAttributes& attributes) const {
+        const auto alignment = [](const QXTextAttributes& a) {
+            return a.paragraphStyle ? int(a.paragraphStyle->alignment) : -1;
+        };
+        for (size_t i = 0; i < m_attributes.size(); ++i) {
+            const QXTextAttributes& known = m_attributes[i];
+            if ((known.font ? known.font->identity() : nullptr) ==
+                    (attributes.font ? attributes.font->identity() : nullptr) &&
+                (known.font ? known.font->pointSize() : 0) == (attributes.font ? attributes.font->pointSize() : 0) &&
+                alignment(known) == alignment(attributes) && known.underlineStyle == attributes.underlineStyle &&
+                known.strikethroughStyle == attributes.strikethroughStyle)
+                return i;
+        }
+        m_attributes.push_back(attributes);
+        return m_attributes.size() - 1;
     }
 
-private:
-    // A font's line height and the advances of its ASCII characters, each measured once.
-    struct Metrics {
-        const void* face = nullptr;
-        double pointSize = 0;
-        std::optional<platform::Font> font; // keeps the face, and so its identity, alive
-        double lineHeight = 0;
-        double em = 0;
-        double advances[128] = {};
-        // What a pair of printable characters adds to their advances, measured when first met.
-        std::vector<float> kerning = std::vector<float>(128 * 128, std::numeric_limits<float>::quiet_NaN());
-    };
-
-    static double kerning(Metrics& metrics, const QXTextAttributes& attributes, unsigned char first,
-                          unsigned char second) {
-        float& known = metrics.kerning[first * 128 + second];
-        if (std::isnan(known)) {
-            const char pair[] = {char(first), char(second), 0};
-            known = float(QXTextMeasurer::shared().layout(pair, attributes, 0).usedSize().width -
-                          metrics.advances[first] - metrics.advances[second]);
-        }
-        return known;
+    static bool sameLayout(const Layout& a, const Layout& b) {
+        return std::equal(a.lines.begin(), a.lines.end(), b.lines.begin(), b.lines.end(),
+                          [](const Line& x, const Line& y) {
+                              return x.start == y.start && x.length == y.length && x.y == y.y &&
+                                     x.height == y.height && x.usedWidth == y.usedWidth;
+                          });
     }
 
     Metrics& metricsOf(const QXTextAttributes& attributes) const {
@@ -296,6 +361,8 @@ private:
     mutable std::mutex m_mutex;
     mutable double m_largest = 0;
     mutable std::deque<Metrics> m_metrics;
+    mutable std::map<double, Asked> m_asked;
+    mutable std::vector<QXTextAttributes> m_attributes;
 };
 
 } // namespace
@@ -430,7 +497,7 @@ void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
     }
     // One layout for both pictures, each drawn at its own size. The first measures all text from its characters'
     // advances and gives the preview's scale; text whose font is under half a pixel at that scale cannot show, and
-    // when there is larger text the map is laid out again with that text shaped.
+    // when larger text was measured otherwise than shaping measures it, the map is laid out again with it shaped.
     const std::string layoutName = pictureLayoutName(node.documentLayout());
     auto glance = std::make_shared<GlanceMeasurer>(std::numeric_limits<double>::infinity());
     auto context = pictureContext(node, layoutName, AllIncluded, {});
@@ -438,7 +505,7 @@ void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
     if (const platform::Rect cells = context->cellsBounds(); cells.width() > 0 && cells.height() > 0) {
         const double scale = fitSize(cells.size, {PreviewSide, PreviewSide}).width / cells.width();
         const double smallest = 0.5 / scale;
-        if (!(glance->largestGlanced() < smallest)) {
+        if (!(glance->largestGlanced() < smallest) && !glance->answeredAsShapedFrom(smallest)) {
             context->invalidate();
             context = pictureContext(node, layoutName, AllIncluded, {});
             context->setTextMeasurer(std::make_shared<GlanceMeasurer>(smallest));

@@ -140,10 +140,16 @@ TEST(MapPNGPicture, SavedPicturesShowWhatTheShapedLayoutShows) {
     struct Case {
         const char* name;
         int areas, topics;
+        // Titles that only shaping measures right: letters beyond ASCII, and lines that wrap.
+        bool shapedOnly = false;
     };
-    for (const Case& c : {Case{"every title shows", 4, 10}, Case{"titles of a fifth of a pixel", 100, 30},
+    for (const Case& c : {Case{"every title shows", 4, 10}, Case{"titles that show, shaped", 4, 10, true},
+                          Case{"titles of a fifth of a pixel", 100, 30},
                           Case{"titles of a twentieth of a pixel", 100, 100}}) {
         auto document = testsupport::tallMap(c.areas, c.topics);
+        if (c.shapedOnly)
+            for (const auto branches = document->allBranches(); const auto& branch : branches)
+                branch->setTitle(branch->title() + " Überprüfung 東京 ﬁnal, a title long enough to wrap over a line");
         QXMapPreview::storePreviewImages(*document);
         auto preview = document->dataNamed("preview");
         auto thumbnail = document->dataNamed("thumbnail");
@@ -164,7 +170,7 @@ TEST(MapPNGPicture, SavedPicturesShowWhatTheShapedLayoutShows) {
         ASSERT_EQ(savedThumbnail->pixelsHigh(), expectedThumbnail->pixelsHigh()) << c.name;
         EXPECT_EQ(differingPixels(*savedPreview, *expectedPreview, 24), 0) << c.name;
         EXPECT_EQ(differingPixels(*savedThumbnail, *expectedThumbnail, 8), 0) << c.name;
-        if (c.topics == 10) {
+        if (c.topics == 10) { // the same file
             EXPECT_EQ(*preview, shapedPreview->jpegRepresentation(0.8)) << c.name;
             EXPECT_EQ(*thumbnail, shapedThumbnail->pngRepresentation()) << c.name;
         }
