@@ -28,9 +28,9 @@ function(plexmora_tests folder)
     endif()
     set(target test_${folder})
     add_executable(${target} ${sources})
-    # Test code needs no full optimisation: -Og compiles it a quarter faster than -O2 (the libraries under test
-    # keep -O2).
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+    # Test code needs no full optimisation: -Og compiles it a quarter faster than -O2, and CI's build, which only
+    # runs it once, compiles it at -O0 (the libraries under test keep their optimisation).
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og> $<$<CONFIG:CI>:-O0>)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     # Test sources compile eight to an object (plexmora_unity_build).
