@@ -292,7 +292,7 @@ private:
                 if (byte >= 0xE0)
                     natural += metrics.em;
                 else if (byte >= 0xC0)
-                    natural += metrics.advances['o'];
+                    natural += metrics.advances[size_t('o')];
             }
             const bool wraps = width > 0 && natural > width;
             const int count = wraps ? int(std::ceil(natural / width)) : 1;
