@@ -8,6 +8,7 @@
 #include "model/QXDocumentNode.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextField.h"
@@ -17,6 +18,9 @@
 #include "project/QXCalendarNode.h"
 #include "project/QXWeekDayNode.h"
 #include "views/QXWindowControlling.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -90,6 +94,17 @@ platform::Responder* QXPanelController::asTarget() {
 
 std::weak_ptr<platform::Responder> QXPanelController::weakTarget() {
     return std::shared_ptr<platform::Responder>(shared_from_this(), asTarget());
+}
+
+double QXPanelController::sheetWidthHolding(const std::vector<const char*>& titles, double least) {
+    double widest = 0;
+    for (const char* title : titles)
+        widest = std::max(widest, platform::controlLook::labelWidth(platform::localizedString(title),
+                                                                    platform::Font::systemFont()));
+    // A pop-up's title stands 8 in from its left and 22 from its right, inside its bezel's point.
+    const double popUp = std::ceil(widest) + 32;
+    // Two columns of a label and a control, 12 at each side of the sheet.
+    return std::max(least, 2 * (PanelLabelWidth + popUp + 12) + 24);
 }
 
 platform::Window& QXPanelController::makeSheet(const std::string& title, platform::Size size) {

@@ -94,6 +94,8 @@ public:
     // marker as the mixed or empty state) and write what the user enters. The controller keeps itself alive from
     // `runSheet` until the sheet ends, then invalidates itself; without a parent window nothing is shown.
     platform::Window& makeSheet(const std::string& title, platform::Size size);
+    // The width of a sheet whose labelled pop-up rows show each of the (not localized) titles whole, at least `least`.
+    static double sheetWidthHolding(const std::vector<const char*>& titles, double least);
     platform::View& addSection(const std::string& identifier, const std::string& title);
     // Shows the section; an unknown identifier leaves the current one.
     void selectSection(const std::string& identifier);

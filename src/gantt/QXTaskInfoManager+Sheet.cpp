@@ -70,7 +70,7 @@ void QXTaskInfoManager::buildSheet() {
         addButton(general, 1, "Remove Resource", [this] { removeResource(); });
         return;
     }
-    makeSheet("Task Info", {640, 470});
+    makeSheet("Task Info", {sheetWidthHolding(constraintTitles(), 640), 470});
     buildGeneralSection(addSection(QXTaskInfoManagerGeneral, "General"));
     auto& resources = addSection(QXTaskInfoManagerResources, "Resources");
     makeTable(Table::Resources, resources, -1, 250);

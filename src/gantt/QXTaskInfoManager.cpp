@@ -234,18 +234,22 @@ std::string QXTaskInfoManager::comboBoxCompletedString(const std::string& text) 
     return text.ends_with("%") ? text : text + "%";
 }
 
+const std::vector<const char*>& QXTaskInfoManager::constraintTitles() {
+    static const std::vector<const char*> titles = {
+        "As Soon As Possible",   "As Late As Possible",   "Must Start On",          "Must Finish On",
+        "Start No Earlier Than", "Start No Later Than",   "Finish No Earlier Than", "Finish No Later Than"};
+    return titles;
+}
+
 std::shared_ptr<platform::Menu> QXTaskInfoManager::constraintTypesForTask(const QXTaskNode* task) {
     if (!task)
         return nullptr;
-    static const char* const titles[] = {"As Soon As Possible",   "As Late As Possible",   "Must Start On",
-                                         "Must Finish On",        "Start No Earlier Than", "Start No Later Than",
-                                         "Finish No Earlier Than", "Finish No Later Than"};
     auto build = [](bool summary) {
         auto menu = std::make_shared<platform::Menu>();
         for (int64_t tag = 0; tag < 8; ++tag) {
             if (summary && tag != 0 && tag != 4 && tag != 5)
                 continue;
-            menu->addItemWithTitle(platform::localizedString(titles[tag]))->setTag(tag);
+            menu->addItemWithTitle(platform::localizedString(constraintTitles()[size_t(tag)]))->setTag(tag);
         }
         return menu;
     };

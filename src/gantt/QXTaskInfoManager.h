@@ -86,6 +86,8 @@ public:
 
     // The constraint types offered for a task (tag = type code); null without a task.
     static std::shared_ptr<platform::Menu> constraintTypesForTask(const QXTaskNode* task);
+    // The constraint types' titles (not localized), by tag.
+    static const std::vector<const char*>& constraintTitles();
     const std::shared_ptr<platform::Menu>& constraintMenu() const { return m_constraintMenu; }
     // The completion box: 0, 10, ... 100, and typed text completed with a percent sign.
     static int64_t numberOfItemsInComboBox() { return 11; }

@@ -44,10 +44,7 @@ QXInspectorSections::Row QXInspectorSections::rowAt(double y, const platform::Te
     Row row;
     row.height = rowHeight(label ? label->font() : platform::Font::systemFont());
     const double controlHeight = row.height - 4;
-    double labelWidth = 104;
-    if (label)
-        labelWidth = std::max(labelWidth, std::ceil(platform::controlLook::labelWidth(label->stringValue(),
-                                                                                      label->font())) + 6);
+    const double labelWidth = label ? label->fittingWidth(104) : 104;
     const double x = 16 + labelWidth + 4;
     row.label = {16, y + 4, labelWidth, controlHeight - 2};
     row.control = {x, y + 2, std::max(40.0, Width - 16 - x), controlHeight};

@@ -385,7 +385,17 @@ void QXMindMapInspector::loadInterface() {
 
     auto info = m_sections.make("_documentInfoViewNEW");
     m_sections.bind(*info, "Author", "documentAuthor", Kind::Text);
-    m_sections.bind(*info, "Modified", "documentLastModified", Kind::Title);
+    auto modified =
+        std::static_pointer_cast<platform::TextField>(m_sections.bind(*info, "Modified", "documentLastModified", Kind::Title));
+    // A date as long as most takes the whole width under its title where the row's control cannot show it.
+    modified->setStringValue(mediumDateShortTime(platform::Date::fromTimeIntervalSince1970(1798455480)));
+    if (modified->fittingWidth() > modified->frame().width()) {
+        const platform::Rect row = modified->frame();
+        const double height = QXInspectorSections::rowHeight(modified->font());
+        modified->setFrame({16, row.minY() + height, QXInspectorSections::Width - 32, row.height()});
+        info->setFrameSize({QXInspectorSections::Width, info->frame().height() + height});
+    }
+    modified->setStringValue({});
 
     auto layouts = m_sections.make("_layoutsViewNEW");
     auto mapLayouts = m_sections.bind(*layouts, "Layout", {}, Kind::Tag);

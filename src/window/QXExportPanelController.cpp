@@ -405,8 +405,7 @@ std::shared_ptr<platform::View> QXExportPanelController::makeWordOptionsView() {
                                         kWordExport_NumberingUntil);
     // The style's label as wide as its text, the pop-up filling the rest of the row.
     auto style = label("Bibliography style:", Rect{210, 50, 130, 20});
-    const double styleLabelWidth =
-        std::max(130.0, std::ceil(platform::controlLook::labelWidth(style->stringValue(), style->font())) + 6);
+    const double styleLabelWidth = style->fittingWidth(130);
     style->setFrameSize({styleLabelWidth, 20});
     QXExportViewController::optionPopUp(*view, Rect{210 + styleLabelWidth, 46, 310 - styleLabelWidth, 26},
                                         wordBibliographyStyleNames(), options, kWordExport_ExportBibliographyTheme, -1);
@@ -533,9 +532,11 @@ std::shared_ptr<platform::View> QXExportPanelController::makeRTFOptionsView() {
     QXExportViewController::optionPopUp(*view, Rect{100, 80, 120, 26},
                                         {"None", "1", "1.1", "1.1.1", "1.1.1.1", "1.1.1.1.1"}, options,
                                         kRTFExport_NumberingUntil);
-    label("Attached pictures:", Rect{260, 84, 130, 20});
-    QXExportViewController::optionPopUp(*view, Rect{390, 80, 130, 26}, {"Leave out", "As links", "Inside"}, options,
-                                        kRTFExport_PictureExportMethod);
+    auto pictures = label("Attached pictures:", Rect{260, 84, 130, 20});
+    const double picturesLabelWidth = pictures->fittingWidth(130);
+    pictures->setFrameSize({picturesLabelWidth, 20});
+    QXExportViewController::optionPopUp(*view, Rect{260 + picturesLabelWidth, 80, 260 - picturesLabelWidth, 26},
+                                        {"Leave out", "As links", "Inside"}, options, kRTFExport_PictureExportMethod);
     label("Format:", Rect{0, 48, 100, 20});
     QXExportViewController::optionPopUp(*view, Rect{100, 44, 220, 26}, {"RTFD package", "RTF with pictures"}, options,
                                         RTFExportOutputFormatKey);

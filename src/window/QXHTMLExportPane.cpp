@@ -270,8 +270,10 @@ void QXHTMLExportPane::selectTab(Tab tab) {
 
 void QXHTMLExportPane::buildPreviewTab(platform::View& page) {
     const double width = page.bounds().width();
-    paneLabel(page, {0, 3, 70, 20}, "Category:");
-    m_categoryPopUp = std::make_shared<platform::PopUpButton>(Rect{72, 0, 220, 24});
+    auto category = paneLabel(page, {0, 3, 70, 20}, "Category:");
+    const double categoryLabelWidth = category->fittingWidth(70);
+    category->setFrameSize({categoryLabelWidth, 20});
+    m_categoryPopUp = std::make_shared<platform::PopUpButton>(Rect{categoryLabelWidth + 2, 0, 220, 24});
     m_categoryPopUp->setAccessibilityLabel(platform::localizedString("Template Category"));
     bindAction(page, *m_categoryPopUp, "chooseCategory:", [this](auto*) { chooseCategory(); });
     page.addSubview(m_categoryPopUp);

@@ -22,6 +22,7 @@
 #include "window/QXWindowController.h"
 
 #include <algorithm>
+#include <cmath>
 
 using platform::Range;
 using Kind = QXDocumentSearchEnumerator::Kind;
@@ -685,7 +686,20 @@ platform::Panel& QXSearchController::panel() {
     m_findPreviousButton = button("Previous", "findPrevious:", {322, 40, 66, 28}, [this] { findPrevious(); });
     m_findNextButton = button("Next", "findNext:", {392, 40, 68, 28}, [this] { findNext(); });
     m_findNextButton->setKeyEquivalent("\r");
+    // The buttons as wide as their titles need, side by side; the panel and its fields widen to hold the row.
+    double x = 20;
+    for (const auto& row : {m_replaceAllButton, m_replaceButton, m_replaceFindButton, m_findPreviousButton,
+                            m_findNextButton}) {
+        const double width = std::max(row->frame().width(), std::ceil(row->cell().cellSize().width));
+        row->setFrame({x, 40, width, 28});
+        x += width + 4;
+    }
+    const double width = std::max(480.0, x - 4 + 20);
+    for (const auto& box : {m_findField, m_replaceField})
+        box->setFrameSize({width - 20 - box->frame().minX(), box->frame().height()});
     m_panel->setFrameAutosaveName("QXSearchPanel");
+    // A saved frame keeps its place, not its size.
+    m_panel->setContentSize({width, 250});
     resetInterface();
     return *m_panel;
 }

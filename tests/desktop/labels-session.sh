@@ -55,7 +55,7 @@ click_named() {
         fail "clicking $1 changed nothing"
 }
 
-for font in default; do
+for font in default 14; do
     if [ $font = 14 ]; then
         printf '[Settings]\ngtk-font-name=Sans 14\n' >"$XDG_CONFIG_HOME/gtk-4.0/settings.ini"
     else

@@ -7,6 +7,7 @@
 #include "platform/ui/SystemColors.h"
 #include "platform/ui/View.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -109,7 +110,11 @@ void ButtonCell::drawWithFrame(const Rect& frame, View&) {
         changed.value_or(systemColor::controlPressedWash()).setFill();
         BezierPath::fillRect(frame);
     }
-    Rect content = frame.insetBy(6, 1);
+    // A narrow button's title may reach into the margin, up to its bezel.
+    const double margin = hasAttributedTitle() || text.empty()
+                              ? 6
+                              : std::clamp(std::floor((frame.width() - controlLook::labelWidth(text, font())) / 2), 2.0, 6.0);
+    Rect content = frame.insetBy(margin, 1);
     // Pushed in, the contents sink by a point.
     if (shown & PushInCellMask) {
         Graphics* g = Graphics::current();

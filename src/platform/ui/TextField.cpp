@@ -49,6 +49,10 @@ std::shared_ptr<TextField> TextField::labelWithString(std::string text) {
     return field;
 }
 
+double TextField::fittingWidth(double least) const {
+    return std::max(least, std::ceil(controlLook::labelWidth(stringValue(), font())) + 6);
+}
+
 std::shared_ptr<TextField> TextField::textFieldWithString(std::string text) {
     auto field = std::make_shared<TextField>(Rect{0, 0, 96, 22});
     field->setStringValue(std::move(text));

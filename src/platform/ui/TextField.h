@@ -22,6 +22,8 @@ public:
     explicit TextField(Rect frame = {});
     static std::shared_ptr<TextField> labelWithString(std::string text);
     static std::shared_ptr<TextField> textFieldWithString(std::string text);
+    // The width of a label that shows its whole text, at least `least`.
+    double fittingWidth(double least = 0) const;
 
     bool isEditable() const { return cell().isEditable(); }
     void setEditable(bool editable);
