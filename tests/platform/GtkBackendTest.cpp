@@ -13,6 +13,7 @@
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/NativeWindowEffects.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/PrintOperation.h"
@@ -521,6 +522,28 @@ TEST_F(GtkBackendTest, AWindowIsPaintedWhileASlowConditionIsAwaited) {
         },
         5))
         << "the window was not painted while the condition was looked at";
+}
+
+// The loop run while a shown window's picture is awaited may close the window (a splash ended by the first map's
+// window): the wait ends there, touching nothing of the gone window, and GTK has nothing to complain of.
+TEST_F(GtkBackendTest, AWindowClosedWhileItsPictureIsAwaitedEndsTheWait) {
+    int criticals = 0;
+    struct Handler {
+        guint id;
+        ~Handler() { g_log_remove_handler("Gtk", id); }
+    } handler{g_log_set_handler(
+        "Gtk", G_LOG_LEVEL_CRITICAL,
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) { ++*static_cast<int*>(count); }, &criticals)};
+    for (int round = 0; round < 5; ++round) {
+        auto window = std::make_shared<Window>(Rect{100, 100, 240, 160}, Window::Titled);
+        show(*window);
+        auto* effects = dynamic_cast<NativeWindowEffects*>(window->nativeWindow());
+        ASSERT_TRUE(effects);
+        RunLoop::main().performAfterDelay(window.get(), [&window] { window->close(); }, 0);
+        effects->displayNow();
+        EXPECT_FALSE(window->nativeWindow()) << "the window was not closed while its picture was awaited";
+    }
+    EXPECT_EQ(criticals, 0);
 }
 
 // A main menu set once its window is on the screen brings the window its menu bar: the window grows by the bar and

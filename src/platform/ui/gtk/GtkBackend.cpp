@@ -504,6 +504,9 @@ public:
                g_get_monotonic_time() < deadline) {
             if (!g_main_context_iteration(nullptr, FALSE))
                 g_usleep(2000);
+            // The loop may have closed the window and freed this native window with it.
+            if (!s_impl || !s_impl->windows.count(this))
+                return;
         }
     }
     // An empty input region passes every click to the window below; none takes the whole surface again.
