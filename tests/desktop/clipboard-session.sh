@@ -45,7 +45,7 @@ xdotool windowsize "$target_window" 640 900 windowmove "$target_window" 640 0
 size_of() { xwininfo -id "$1" | awk '/^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print w "x" h}'; }
 sized() { [ "$(size_of "$1")" = 640x900 ]; }
 for window in "$source_window" "$target_window"; do
-    wait_until 10 sized "$window" || fail "window $window did not take the size 640x900 ($(size_of "$window"))"
+    wait_for sized "$window" || fail "window $window did not take the size 640x900 ($(size_of "$window"))"
     steady "$window" || fail "window $window did not settle at its new size"
 done
 # The clipboard's owner answers: it lists what it offers.
@@ -57,7 +57,7 @@ pasted=no
 for attempt in 1 2 3; do
     reselect_root "$source_window"
     xdotool key ctrl+c
-    wait_until 10 offered || fail "Ctrl+C put nothing on the clipboard"
+    wait_for offered || fail "Ctrl+C put nothing on the clipboard"
     reselect_root "$target_window"
     repainted "$target_window" xdotool key ctrl+v
     save_target
@@ -77,7 +77,7 @@ echo "$text" | grep -q "^[[:space:]]\+Welcome to Plexmora" || fail "the pasted b
 printf 'Alpha\n\tBeta\n\tGamma\n' | xclip -selection clipboard &
 clip=$!
 holds_text() { [ "$(xclip -o -selection clipboard 2>/dev/null | head -n 1)" = Alpha ]; }
-wait_until 10 holds_text || fail "xclip did not take the clipboard"
+wait_for holds_text || fail "xclip did not take the clipboard"
 reselect_root "$target_window"
 repainted "$target_window" xdotool key ctrl+v || fail "Ctrl+V pasted nothing"
 save_target

@@ -38,7 +38,7 @@ new_window() { windows | comm -13 "$work/before-menu" - | head -n 1 | grep .; }
 open_menu() {
     windows > "$work/before-menu"
     click_on "$1" "$2"
-    wait_until 10 new_window >/dev/null || fail "no menu opened for $1"
+    wait_for new_window >/dev/null || fail "no menu opened for $1"
     menu=$(new_window)
 }
 # Chooses the entry named $1 of the menu open_menu opened, with the pointer.
@@ -76,12 +76,12 @@ EOF
 app=$!
 win=$(window_named "project.zvd") || fail "no window"
 gone '^Plexmora$' || fail "the splash stayed on the screen"
-wait_until 10 is_active "$win" || fail "the window did not get the keyboard"
+wait_for is_active "$win" || fail "the window did not get the keyboard"
 steady "$win" || fail "the window did not settle"
 
 # 1. Fit, then Ctrl+A.
 click_on "Fit"
-wait_until 10 grep -q '^fitAction:' "$work/actions.log" || fail "Fit did nothing"
+wait_for grep -q '^fitAction:' "$work/actions.log" || fail "Fit did nothing"
 xdotool key ctrl+a
 for branch in "Website relaunch" Plan Kick-off Requirements Build Design Implement "Night migration" Review Launch; do
     press selected plexmora project.zvd "$branch" || fail "Ctrl+A after Fit did not select $branch"
@@ -95,7 +95,7 @@ repainted "$win" xdotool key ctrl+alt+6 || fail "Ctrl+Alt+6 changed nothing"
 open_menu Launch 3
 press selected plexmora project.zvd Launch || fail "the right click did not select the Launch row"
 choose Delete
-wait_until 10 grep -q '^removeSelectedNodes:.*1$' "$work/actions.log" || fail "the menu's Delete did nothing"
+wait_for grep -q '^removeSelectedNodes:.*1$' "$work/actions.log" || fail "the menu's Delete did nothing"
 saved_outline "Delete" | grep -q "Launch" && fail "the menu's Delete left Launch in the document"
 echo "a right click on a row selected it and opened its menu; Delete removed the branch"
 
@@ -108,7 +108,7 @@ menu_item "Move Up" no || fail "Move Up applies to no first child"
 menu_item "Move Down" yes || fail "Move Down applies to Plan"
 press menu plexmora project.zvd "Move Down" || fail "Move Down was not reached with the keys"
 xdotool key Return
-wait_until 10 grep -q '^moveItemDown:.*1$' "$work/actions.log" || fail "Move Down did nothing"
+wait_for grep -q '^moveItemDown:.*1$' "$work/actions.log" || fail "Move Down did nothing"
 saved_outline "Move Down" | sed -n '2,$p' | grep '^  [^ ]' | head -n 2 | tr '\n' '|' > "$work/order"
 cat "$work/order"; echo
 grep -q "^  Build.*|  Plan" "$work/order" || fail "Move Down did not move Plan below Build"

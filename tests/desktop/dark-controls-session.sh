@@ -23,7 +23,7 @@ cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 
 # Prints "X Y WIDTH HEIGHT" of the first element named $1 with the role $2 in its window, once it shows.
 extents() {
-    wait_until 10 sh -c '/usr/bin/python3 "$0/atspi-map.py" extents plexmora "$1" "$2" >"$3" 2>/dev/null && [ -s "$3" ]' \
+    wait_for sh -c '/usr/bin/python3 "$0/atspi-map.py" extents plexmora "$1" "$2" >"$3" 2>/dev/null && [ -s "$3" ]' \
         "$here" "$1" "$2" "$work/extents" || return 1
     cat "$work/extents"
 }
@@ -75,7 +75,7 @@ echo "the date picker is dark and its labels readable and whole"
 focus "$win"
 xdotool key Escape
 xdotool mousemove --window "$win" 150 150 click 1
-wait_until 10 sh -c '! xdotool search --onlyvisible --pid "$0" 2>/dev/null | grep -qx "$1"' "$app" "$picker" ||
+wait_for sh -c '! xdotool search --onlyvisible --pid "$0" 2>/dev/null | grep -qx "$1"' "$app" "$picker" ||
     fail "the date picker stayed open"
 
 # 3. The picture library, by a click on its button in the header bar.

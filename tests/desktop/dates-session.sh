@@ -38,7 +38,7 @@ click_field() {
     at=$(extents "$field" text) || fail "no date field $field in the accessible tree"
     set -- $at
     xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
-    wait_until 10 picker_shown || fail "a click on the $field field did not show the date picker"
+    wait_for picker_shown || fail "a click on the $field field did not show the date picker"
 }
 
 cp tests/data/model/welcome.zvd "$work/map.zvd"

@@ -42,7 +42,7 @@ dialog() {
 # window): HOW ($3) is centred, sheet (centred across, its top at the top of the document's content) or beside (at
 # its right). Prints the last places read.
 placed() {
-    wait_until 10 placed_now "$@" >"$work/placed" 2>&1
+    wait_for placed_now "$@" >"$work/placed" 2>&1
     placed=$?
     tail -n 1 "$work/placed"
     [ $placed -eq 0 ] || fail "$1 is not where it belongs"

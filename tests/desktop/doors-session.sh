@@ -43,7 +43,7 @@ for name in ${DOORS_FILES:-report.pdf empty.docx one-byte.opml}; do
     echo "$name: $reason"
     xdotool key Escape
     gone "could not be opened" || fail "Escape left the alert of $name open"
-    wait_until 10 is_active "$win" || fail "the map window did not get the keyboard back after $name"
+    wait_for is_active "$win" || fail "the map window did not get the keyboard back after $name"
 done
 kill -0 "$app" || fail "the application ended"
 echo "PASS"

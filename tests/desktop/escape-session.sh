@@ -18,15 +18,14 @@ printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s/opened.log"\n' "$work" > "$work/b
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 
-# Waits up to 15 s for a visible window of the program titled exactly $1; prints its id.
+# Waits for a visible window of the program titled exactly $1; prints its id.
 titled() {
-    i=0
-    while [ $i -lt 150 ]; do
+    local since=
+    until waited since; do
         for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
             [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
         done
         sleep 0.1
-        i=$((i + 1))
     done
     return 1
 }
@@ -34,11 +33,11 @@ shown() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$1";
 # Escape in the window $1 (named $2): it closes, the document window gets the keyboard back, and a title typed then
 # renames the root branch.
 escape_closes() {
-    wait_until 10 is_active "$1" || fail "$2 did not get the keyboard"
+    wait_for is_active "$1" || fail "$2 did not get the keyboard"
     xdotool key Escape
-    wait_until 10 sh -c '! xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"' sh "$app" "$1" ||
+    wait_for sh -c '! xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"' sh "$app" "$1" ||
         fail "Escape left $2 open"
-    wait_until 10 is_active "$win" || fail "the map did not get the keyboard back after $2"
+    wait_for is_active "$win" || fail "the map did not get the keyboard back after $2"
     typed="After $2"
     xdotool type --delay 30 "$typed"
     xdotool key Return
@@ -51,7 +50,7 @@ escape_closes() {
 app=$!
 win=$(window_named "map.zvd") || fail "no document window"
 gone '^Plexmora$' || fail "the splash stayed on the screen"
-wait_until 10 is_active "$win" || fail "the document window did not get the keyboard"
+wait_for is_active "$win" || fail "the document window did not get the keyboard"
 root_at "$win" >/dev/null || fail "the map is not on the screen"
 click_root "$win"
 
@@ -76,10 +75,10 @@ TABLE
 # A picture export: its sheet, the save chooser, then the alert that says it is done.
 menu_pick File Export "Picture..."
 sheet=$(titled Export) || fail "File > Export > Picture... opened no export sheet"
-wait_until 10 is_active "$sheet" || fail "the export sheet did not get the keyboard"
+wait_for is_active "$sheet" || fail "the export sheet did not get the keyboard"
 xdotool key Return
 # The save chooser takes the keyboard: a path typed over the offered name, then Return.
-wait_until 15 sh -c 'a=$(xdotool getactivewindow 2>/dev/null) && [ "$a" != "$1" ] && [ "$a" != "$2" ]' sh "$win" "$sheet" ||
+wait_for sh -c 'a=$(xdotool getactivewindow 2>/dev/null) && [ "$a" != "$1" ] && [ "$a" != "$2" ]' sh "$win" "$sheet" ||
     fail "the export sheet's default button opened no save chooser"
 xdotool key ctrl+a
 xdotool type --delay 20 "$work/picture"

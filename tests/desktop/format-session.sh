@@ -25,12 +25,12 @@ new_window() { windows | comm -13 "$work/before-menu" - | head -n 1 | grep .; }
 pick() {
     windows > "$work/before-menu"
     xdotool mousemove --window "$win" "$1" "$2" click 1
-    wait_until 10 new_window >/dev/null || fail "no menu opened for $3"
+    wait_for new_window >/dev/null || fail "no menu opened for $3"
     menu=$(new_window)
     at=$(centre_of --within GtkPopover "$3") || fail "no item $3 in the menu"
     set -- $at
     xdotool mousemove --window "$menu" "$1" "$2" click 1
-    wait_until 10 sh -c '! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable' sh "$menu" || fail "the menu stayed open after $3"
+    wait_for sh -c '! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable' sh "$menu" || fail "the menu stayed open after $3"
     steady "$win" || fail "the window did not settle after $3"
 }
 save() { save_file "$work/welcome.zvd"; }

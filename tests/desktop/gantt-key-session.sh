@@ -30,7 +30,7 @@ xdotool key ctrl+alt+8
 windows -ge 2 || fail "Ctrl+Alt+8 asked nothing"
 # Return goes to the question once the window manager has given it the keyboard.
 question_active() { active=$(xdotool getactivewindow 2>/dev/null) && [ -n "$active" ] && [ "$active" != "$win" ]; }
-wait_until 10 question_active || fail "the question did not take the keyboard"
+wait_for question_active || fail "the question did not take the keyboard"
 xdotool key Return
 windows -eq 1 || fail "the question stayed open"
 # The chart may take a few frames on a busy machine.

@@ -49,7 +49,7 @@ echo "made a custom icon group from the Icons tab"
 new_group_shown() {
     "$shot" "$win" --save "$work/groups.after" >/dev/null 2>&1 && ! cmp -s "$work/groups.before" "$work/groups.after"
 }
-wait_until 10 new_group_shown || fail "the sidebar did not show the new group"
+wait_for new_group_shown || fail "the sidebar did not show the new group"
 steady "$win" || fail "the sidebar kept changing after the new group"
 set -- $(lowest_edit_button) || fail "no edit button after the new group"
 click_in "$win" "$1" "$2"

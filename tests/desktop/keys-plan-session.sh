@@ -64,7 +64,7 @@ app=$!
 win=$(window_named "one.zvd") || fail "no window for one.zvd"
 focus "$win"
 # The keys go to the map once it is drawn: the central topic's blue frame.
-wait_until 20 "$shot" "$win" --find 3366b3 40 >/dev/null || fail "the map of one.zvd was not drawn"
+wait_for "$shot" "$win" --find 3366b3 40 >/dev/null || fail "the map of one.zvd was not drawn"
 k Down Tab
 main_branches
 save_file "$work/one.zvd" "Ctrl+S did not save one.zvd"

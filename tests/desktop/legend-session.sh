@@ -88,7 +88,7 @@ cp tests/data/model/welcome.zvd "$work/map.zvd"
 open_map
 xdotool key ctrl+shift+l
 legend=$(legend_window) || fail "Ctrl+Shift+L did not show the legend"
-wait_until 10 legend_settled || fail "the legend kept moving"
+wait_for legend_settled || fail "the legend kept moving"
 at_work_area_corner "Ctrl+Shift+L"
 before=$(legend_place)
 eval "$(xdotool getwindowgeometry --shell "$legend")"
@@ -107,7 +107,7 @@ until moved_enough; do
     sleep 0.1
 done
 xdotool mouseup 1
-wait_until 10 legend_settled || fail "the legend kept moving after the drag"
+wait_for legend_settled || fail "the legend kept moving after the drag"
 moved=$place
 set -- $before $moved
 [ $(($3 - $1)) -ge 100 ] && [ $(($4 - $2)) -ge 70 ] || fail "the legend went back after the drag: from $before to $moved"
@@ -124,7 +124,7 @@ done
 
 open_map
 legend=$(legend_window) || fail "the reopened map does not show its legend"
-wait_until 10 legend_settled || fail "the reopened legend kept moving"
+wait_for legend_settled || fail "the reopened legend kept moving"
 again=$(legend_place)
 set -- $moved $again
 dx=$(($3 - $1))

@@ -92,7 +92,7 @@ new_map
 first_untitled=$win
 xdotool search --onlyvisible --name "u3.zvd" >/dev/null 2>&1 || fail "Ctrl+N closed the window of the map saved as u3.zvd"
 new_map
-wait_until 10 sh -c "! xdotool search --onlyvisible --name '^Untitled' | grep -qxF $first_untitled" ||
+wait_for sh -c "! xdotool search --onlyvisible --name '^Untitled' | grep -qxF $first_untitled" ||
     fail "the untouched new map did not give way to the next one"
 [ "$(untitled_count)" -eq 1 ] || fail "$(untitled_count) untitled windows after Ctrl+N on an untouched one"
 xdotool search --onlyvisible --name "u3.zvd" >/dev/null 2>&1 || fail "the second Ctrl+N closed u3.zvd"

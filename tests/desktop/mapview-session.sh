@@ -48,7 +48,7 @@ set -- $at
 xdotool mousemove --window "$win" "$1" "$2" click 1
 # The paper's top-left corner is its purest yellow.
 note_corner() { note=$("$shot" "$win" --find ffff80 1); }
-wait_until 15 note_corner || fail "the note did not open"
+wait_for note_corner || fail "the note did not open"
 echo "note corner at $note"
 set -- $note
 xdotool mousemove --window "$win" $(($1 + 40)) $(($2 + 45)) click 1

@@ -111,7 +111,7 @@ print("preview", (x, y, w, h), "pixels changed inside:", len(inside), "outside:"
 sys.exit(0 if len(inside) > 50 and len(inside) == len(changed) else 1)
 EOF_PY
 }
-wait_until 15 preview_moves "$@" || fail "the preview does not change from frame to frame"
+wait_for preview_moves "$@" || fail "the preview does not change from frame to frame"
 press Photo "Take Photo"
 gone "^Photo\$" || fail "the camera window stayed open after Take Photo"
 window_named "Capture" >/dev/null || fail "the capture editor did not open for the photo"
@@ -168,7 +168,7 @@ panel_under_pointer() {
         eval "$(xdotool getwindowgeometry --shell "$panel")" &&
         [ "$X" -le 200 ] && [ $((X + WIDTH)) -gt 200 ] && [ "$Y" -le 200 ] && [ $((Y + HEIGHT)) -gt 200 ]
 }
-wait_until 15 panel_under_pointer || fail "Screen Region showed no selection under the pointer"
+wait_for panel_under_pointer || fail "Screen Region showed no selection under the pointer"
 drag="mousedown 1"
 for step in 1 2 3 4 5 6 7 8 9 10; do drag="$drag mousemove --sync $((200 + 12 * step)) $((200 + 8 * step))"; done
 xdotool $drag mouseup 1

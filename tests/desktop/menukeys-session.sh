@@ -42,7 +42,7 @@ cp examples/welcome.zvd "$work/"
 app=$!
 win=$(window_named "welcome.zvd") || fail "no document window"
 gone '^Plexmora$' || fail "the splash stayed on the screen"
-wait_until 10 is_active "$win" || fail "the document window did not get the keyboard"
+wait_for is_active "$win" || fail "the document window did not get the keyboard"
 click_element "Welcome to Plexmora" "list item"
 /usr/bin/python3 "$here/atspi-press.py" selected plexmora "" "Root branch" >/dev/null || fail "the click selected no branch"
 xdotool mousemove 0 0

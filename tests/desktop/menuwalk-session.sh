@@ -36,7 +36,7 @@ start() {
     # The walk reads the program's accessible tree, which holds the start's splash until it has gone.
     gone '^Plexmora$' || fail "the splash stayed on the screen"
     # The window manager gives the new window the keyboard.
-    wait_until 10 is_active "$win" || fail "the window of $1 did not get the keyboard"
+    wait_for is_active "$win" || fail "the window of $1 did not get the keyboard"
 }
 stop() {
     kill $app 2>/dev/null
@@ -65,7 +65,7 @@ shows_chart() {
         "$shot" "$win" --save "$work/window.ppm" || return 1
         /usr/bin/python3 "$here/menu-walk.py" chart "$work/gantt.png" "$work/window.ppm" $area >"$work/chart.txt" 2>&1
     }
-    wait_until 15 chart_shown
+    wait_for chart_shown
     shown=$?
     echo "== $1: the chart at $area"
     cat "$work/chart.txt"
@@ -73,7 +73,7 @@ shows_chart() {
 }
 # Types keys into the window as a person does, once it has the keyboard (back from the menu chosen before).
 keys() {
-    wait_until 5 is_active "$win" || fail "the window does not have the keyboard for $*"
+    wait_for is_active "$win" || fail "the window does not have the keyboard for $*"
     xdotool key --delay 100 "$@"
 }
 start project.zvd

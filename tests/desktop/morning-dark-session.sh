@@ -32,7 +32,7 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 sidebar="$((WIDTH - 270)) 120 260 $((HEIGHT - 160))"
 # The sidebar's background is the dark window background, not the light grey (once the window's first frame, late
 # on a busy machine, shows it); then the window is looked at once it has stopped repainting.
-wait_until 15 "$shot" "$win" --find 303030 3 $sidebar >/dev/null || fail "the sidebar is not dark"
+wait_for "$shot" "$win" --find 303030 3 $sidebar >/dev/null || fail "the sidebar is not dark"
 steady "$win" || fail "the window kept repainting"
 # Its check boxes' labels are light text (contrast with the dark background).
 set -- $("$shot" "$win" --bounds f2f2f2 30 $sidebar) || fail "no light text in the sidebar"
@@ -191,7 +191,7 @@ for object in "Plan:Include in export" "Drag me anywhere:Include in export" \
         steady "$win" && "$shot" "$win" --save "$work/bar.ppm" &&
             bar_labels_readable "$work/bar.ppm" $((WIDTH - 273)) "$@" >"$work/bar.txt" 2>&1
     }
-    wait_until 15 bar_shown "$@" || { cat "$work/bar.txt"; fail "the format bar's labels are not readable with ${object%%:*} selected"; }
+    wait_for bar_shown "$@" || { cat "$work/bar.txt"; fail "the format bar's labels are not readable with ${object%%:*} selected"; }
     cat "$work/bar.txt"
 done
 echo "the format bar's labels are readable on the dark desktop with the large font"

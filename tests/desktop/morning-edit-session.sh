@@ -65,16 +65,16 @@ press menu plexmora welcome.zvd "Format Inspector" || fail "Format Inspector was
 xdotool key Return
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # The fill well of the selected branch shows its yellow, in the sidebar.
-well=$(wait_until 10 "$shot" "$win" --find ffe599 8 $((WIDTH - 280)) 60 280 $((HEIGHT - 60))) ||
+well=$(wait_for "$shot" "$win" --find ffe599 8 $((WIDTH - 280)) 60 280 $((HEIGHT - 60))) ||
     fail "no fill colour well in the sidebar"
 # Waits until the well shows the colour $1 (the selected branch's fill).
 well_shows() {
     set -- "$1" $well
-    wait_until 10 "$shot" "$win" --find "$1" 8 $(($2 - 3)) $(($3 - 3)) 6 6 >/dev/null
+    wait_for "$shot" "$win" --find "$1" 8 $(($2 - 3)) $(($3 - 3)) 6 6 >/dev/null
 }
 click_at $well
 colors=$(window_named "Colors") || fail "the Colors panel did not open"
-set -- $(wait_until 10 "$shot" "$colors" --find 00d900) || fail "no green in the Colors panel"
+set -- $(wait_for "$shot" "$colors" --find 00d900) || fail "no green in the Colors panel"
 xdotool mousemove --window "$colors" "$1" "$2" click 1
 well_shows 00d900 || fail "the green of the Colors panel did not reach the selected branch"
 click_at $resources
@@ -120,7 +120,7 @@ picker_beside() {
     done
     [ -n "$beside" ]
 }
-wait_until 15 picker_beside || fail "the icons picker is not beside Ideas (at $ix,$iy; windows:$seen)"
+wait_for picker_beside || fail "the icons picker is not beside Ideas (at $ix,$iy; windows:$seen)"
 /usr/bin/python3 "$here/atspi-map.py" marker plexmora "Priority 1" || fail "the context menu's Add Icon… showed no markers"
 save
 /usr/bin/python3 - "$work/welcome.zvd" <<'PY' || fail "the marker is not on Ideas"

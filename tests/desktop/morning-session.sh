@@ -37,7 +37,7 @@ PY
 app=$!
 chooser=$(window_named "New Document") || fail "no template chooser"
 # The Welcome template shows its preview: the yellow of its Ideas branch, not a placeholder.
-wait_until 15 "$shot" "$chooser" --find ffe599 20 >/dev/null || fail "the Welcome template shows no preview"
+wait_for "$shot" "$chooser" --find ffe599 20 >/dev/null || fail "the Welcome template shows no preview"
 xdotool windowactivate --sync "$chooser" 2>/dev/null
 # The pointer rests where the new window's first toolbar button appears: no tool tip covers the menus until the
 # pointer moves (a tool tip is black, unlike anything else in the bar and the menu bar).
@@ -46,12 +46,12 @@ xdotool key Return
 win=$(window_named "Untitled") || fail "no new map window"
 # Until its first frame (late on a busy machine) the window is black all over the strip looked at.
 drawn() { [ "$("$shot" "$win" --bounds 000000 0 0 40 400 40)" != "0 40 399 79" ]; }
-wait_until 20 drawn || fail "the new map window was not drawn"
+wait_for drawn || fail "the new map window was not drawn"
 tip_shows() { tip=$("$shot" "$win" --bounds 000000 0 0 40 400 40) && set -- $tip && [ $(($3 - $1)) -gt 60 ]; }
 # A tool tip shows a moment after the pointer comes to rest on a button: two seconds of none under the still pointer.
 wait_until 2 tip_shows && fail "a tool tip shows at launch ($tip)"
 xdotool mousemove 30 28
-wait_until 6 tip_shows || fail "no tool tip once the pointer moved over the button"
+wait_for tip_shows || fail "no tool tip once the pointer moved over the button"
 echo "the tool tip waits for the pointer to move"
 xdotool windowactivate --sync "$win" 2>/dev/null
 
@@ -159,7 +159,7 @@ xdotool type --delay 30 "Typed note text"
 note_shows() {
     after=$("$shot" "$win" --bounds 000000 90 $area) && set -- $after && [ $(($3 - $1)) -gt 60 ]
 }
-wait_until 20 note_shows || fail "the typed note does not show in the pane (dark pixels $after)"
+wait_for note_shows || fail "the typed note does not show in the pane (dark pixels $after)"
 echo "the note pane shows the typed text"
 
 # 3. The header bar's title drags the window and a double click on it maximises the window, with the toolbar
@@ -197,8 +197,8 @@ while :; do
 done
 # Just below the menu bar and just left of the sidebar's scroller: the canvas's white, not the window's grey (once
 # the window has been laid out and painted at its new size).
-wait_until 10 "$shot" "$win" --find ffffff 0 $((WIDTH - 340)) 100 20 20 >/dev/null ||
+wait_for "$shot" "$win" --find ffffff 0 $((WIDTH - 340)) 100 20 20 >/dev/null ||
     fail "the canvas does not reach the top right"
-wait_until 10 "$shot" "$win" --find ffffff 0 20 100 20 20 >/dev/null || fail "the canvas does not reach the top left"
+wait_for "$shot" "$win" --find ffffff 0 20 100 20 20 >/dev/null || fail "the canvas does not reach the top left"
 echo "the canvas fills the maximised window"
 echo "PASS"

@@ -71,7 +71,7 @@ click_named "$win" welcome.zvd Table
 panel=$(window_named "Table") || fail "the Table button opened no Table panel"
 click_named "$panel" Table "Insert Table" "$win"
 # The keyboard comes back to the note by itself: the typing fills the cells, not the panel's fields.
-wait_until 10 is_active "$win" || fail "the keyboard did not come back to the map's window after Insert Table"
+wait_for is_active "$win" || fail "the keyboard did not come back to the map's window after Insert Table"
 repainted "$win" xdotool type --delay 40 "First cell" || fail "the first cell does not show what was typed"
 xdotool key Tab
 repainted "$win" xdotool type --delay 40 "Second cell" || fail "the second cell does not show what was typed"

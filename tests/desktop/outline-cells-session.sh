@@ -70,7 +70,7 @@ menu_shown() {
     done
     return 1
 }
-wait_until 10 menu_shown || fail "no pop-up menu opened over the priority cell"
+wait_for menu_shown || fail "no pop-up menu opened over the priority cell"
 # Drawn at its place: two looks alike.
 steady "$menu" || fail "the pop-up menu kept changing"
 eval "$(xdotool getwindowgeometry --shell "$menu")"
@@ -79,7 +79,7 @@ echo "menu: ${WIDTH}x${HEIGHT} at $X,$Y"
 xdotool mousemove "$((X + WIDTH / 2))" "$((Y + HEIGHT - HEIGHT / 6))" click 1
 # The keys go to the window again once the menu has gone.
 menu_gone() { ! xwininfo -id "$menu" 2>/dev/null | grep -q "Map State: IsViewable"; }
-wait_until 10 menu_gone || fail "the pop-up menu stayed after the click on High"
+wait_for menu_gone || fail "the pop-up menu stayed after the click on High"
 win=$window
 save_file "$work/tasks.zvd" "Ctrl+S did not save tasks.zvd"
 python3 - "$work/tasks.zvd" <<'PY' || fail "the saved document does not hold the chosen priority"

@@ -42,11 +42,11 @@ export_as() {
     set -- "$1" "$2" $label
     windows >"$work/before-menu"
     xdotool mousemove --window "$sheet" $(($3 + 150)) $(($4 + $6 / 2)) click 1
-    wait_until 10 new_window >/dev/null || fail "the Format pop-up opened no menu"
+    wait_for new_window >/dev/null || fail "the Format pop-up opened no menu"
     menu=$(new_window)
     at=$(centre_of --within GtkPopover "$1") || fail "no $1 in the Format menu"
     xdotool mousemove --window "$menu" $at click 1
-    wait_until 10 sh -c '! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable' sh "$menu" || fail "the menu stayed open after $1"
+    wait_for sh -c '! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable' sh "$menu" || fail "the menu stayed open after $1"
     at=$(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Export "Export...") || fail "no Export... in the sheet"
     set -- "$1" "$2" $at
     xdotool mousemove --window "$sheet" $(($3 + $5 / 2)) $(($4 + $6 / 2)) click 1
@@ -57,7 +57,7 @@ export_as() {
     # A whole path: the dialog may start in another folder than the map's.
     xdotool type --delay 20 "$work/$2"
     xdotool key Return
-    wait_until 60 sh -c 'find "$1" -name "$2" | grep -q .' sh "$work" "$2" || fail "no $2 written"
+    wait_for sh -c 'find "$1" -name "$2" | grep -q .' sh "$work" "$2" || fail "no $2 written"
     # The alert that tells of the export: Return answers No to opening the picture.
     alert=$(window_named "Picture Export has completed") || fail "no alert told of the $1 export"
     focus "$alert"

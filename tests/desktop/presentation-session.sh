@@ -61,7 +61,7 @@ steady "$win" || fail "the window did not settle"
 # size it has.
 echo "window opened at $(geometry_of "$win")"
 xdotool windowsize "$win" 700 500 windowmove "$win" 60 40
-wait_until 10 placed "60,40 700x500" || fail "the window manager could not make the window smaller ($(geometry_of "$win"))"
+wait_for placed "60,40 700x500" || fail "the window manager could not make the window smaller ($(geometry_of "$win"))"
 steady "$win" || fail "the smaller window did not settle"
 before=$(size_of "$win")
 placed_before=$(geometry_of "$win")
@@ -81,7 +81,7 @@ echo "after Space: $second"
 
 press Escape
 sized "$before" || fail "Escape did not end the presentation ($(size_of "$win"))"
-wait_until 10 placed "$placed_before" || fail "the window did not come back to its place ($(geometry_of "$win"))"
+wait_for placed "$placed_before" || fail "the window did not come back to its place ($(geometry_of "$win"))"
 echo "after Escape: $(geometry_of "$win")"
 kill -0 "$app" || fail "the application ended"
 
@@ -91,7 +91,7 @@ sized 1280x1024 || fail "the second presentation does not fill the screen ($(siz
 steady "$win" || fail "the second presentation did not settle"
 press ctrl+w
 sized "$before" || fail "Ctrl+W did not end the presentation ($(size_of "$win"))"
-wait_until 10 placed "$placed_before" || fail "the window did not come back to its place ($(geometry_of "$win"))"
+wait_for placed "$placed_before" || fail "the window did not come back to its place ($(geometry_of "$win"))"
 steady "$win" || fail "the window did not settle after Ctrl+W"
 kill -0 "$app" || fail "Ctrl+W during the presentation ended the application"
 xdotool search --onlyvisible --name "two.zvd" >/dev/null || fail "Ctrl+W during the presentation closed the window"

@@ -62,7 +62,7 @@ ask_quit() {
     focus "$1"
     xdotool key ctrl+q
     asked=$(window_named "Do you want to save") || { echo "Ctrl+Q did not ask about the unsaved map"; return 1; }
-    wait_until 10 question_placed "$asked" || { echo "the question was not placed over a map's window"; return 1; }
+    wait_for question_placed "$asked" || { echo "the question was not placed over a map's window"; return 1; }
     echo "$asked"
 }
 # Whether a map's window has the keyboard, as it has again once the question closes on Cancel.
@@ -70,7 +70,7 @@ map_active() {
     active=$(xdotool getactivewindow 2>/dev/null)
     [ -n "$active" ] && { [ "$active" = "$win_a" ] || [ "$active" = "$win_b" ]; }
 }
-back_in_map() { wait_until 10 map_active; }
+back_in_map() { wait_for map_active; }
 # Clicks a button of the question window $1 by its place: the buttons sit right-aligned in the bottom row, 20
 # points from the edges, 10 apart, each at least 80 wide: Save, Cancel, then Don't Save ($2: save, cancel, dont).
 click_button() {
@@ -130,7 +130,7 @@ rename "$win_a" "Closed unsaved" return
 focus "$win_a"
 xdotool key ctrl+w
 question=$(window_named "Do you want to save") || fail "Ctrl+W did not ask about the unsaved map"
-wait_until 10 question_placed "$question" || fail "the question was not placed over the map's window"
+wait_for question_placed "$question" || fail "the question was not placed over the map's window"
 click_button "$question" dont
 gone "a.zvd" || fail "the window did not close"
 # The process ends with its last window; a new launch opens the file again.

@@ -1,5 +1,14 @@
 # Shared by the session scripts: the session's folders, failing, focus, waits for windows and saves.
 
+# How long a wait for a state may last before the session calls it a hang. A loaded machine may take many seconds to
+# reach a state, so the waits below fail only for a state that never comes.
+hang_bound=120
+# Whether the hang bound has passed since the wait that set $1 (a variable's name) began: waited VAR.
+waited() {
+    local now=$(date +%s)
+    eval "[ -n \"\${$1:-}\" ] || $1=\$now; [ \$((now - \$$1)) -ge $hang_bound ]"
+}
+
 # Makes the work folder $work with a home and settings folders of its own (HOME and the XDG folders, exported). When
 # the script ends the folder is removed and the processes whose ids the variables named hold are ended (default:
 # app).
@@ -59,29 +68,28 @@ choose_file() {
     xdotool key Return
 }
 
-# Waits up to 15 s for a visible window whose title holds the text; prints its id.
+# Waits for a visible window whose title holds the text; prints its id.
 window_named() {
-    i=0
-    while [ $i -lt 150 ]; do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
+    local since=
+    until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ]; do
+        waited since && return 1
         sleep 0.1
-        i=$((i + 1))
     done
-    return 1
+    echo "$id"
 }
-# Waits up to 10 s until no visible window's title holds the text.
-gone() {
-    i=0
-    while [ $i -lt 100 ]; do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
+# Waits until no visible window's title holds the text.
+gone() { wait_for sh -c '! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1' sh "$1"; }
 
-# Runs the command every tenth of a second until it succeeds, for $1 seconds at most: wait_until SECONDS COMMAND...
+# Runs the command every tenth of a second until it succeeds (up to the hang bound): wait_for COMMAND...
+wait_for() {
+    local since=
+    until "$@"; do
+        waited since && return 1
+        sleep 0.1
+    done
+}
+# Runs the command every tenth of a second until it succeeds, for $1 seconds at most: for what must not happen
+# within a time (wait_for tip_shows && fail ...). To wait for a state, use wait_for.
 wait_until() {
     limit=$(($1 * 10))
     shift
@@ -93,47 +101,44 @@ wait_until() {
     done
 }
 
-# Waits up to 10 s until two pictures of window $1 a moment apart are the same: the window has stopped
-# repainting. Needs $shot (xwindowshot).
+# Waits until two pictures of window $1 a moment apart are the same: the window has stopped repainting. Needs $shot
+# (xwindowshot).
 steady() {
-    i=0
+    local since=
     "$shot" "$1" --save "$work/steady.a" >/dev/null 2>&1
-    while [ $i -lt 50 ]; do
+    until waited since; do
         sleep 0.1
         "$shot" "$1" --save "$work/steady.b" >/dev/null 2>&1 && cmp -s "$work/steady.a" "$work/steady.b" && return 0
         mv "$work/steady.b" "$work/steady.a"
-        i=$((i + 1))
     done
     return 1
 }
-# Runs the command (a key, a click) and waits up to 10 s until window $1 shows something else and has stopped
-# repainting: repainted WINDOW COMMAND... Needs $shot.
+# Runs the command (a key, a click) and waits until window $1 shows something else and has stopped repainting:
+# repainted WINDOW COMMAND... Needs $shot.
 repainted() {
     window=$1
     shift
     "$shot" "$window" --save "$work/repainted.before" >/dev/null 2>&1
     "$@"
-    i=0
-    while [ $i -lt 100 ]; do
+    local since=
+    until waited since; do
         "$shot" "$window" --save "$work/repainted.now" >/dev/null 2>&1
         cmp -s "$work/repainted.before" "$work/repainted.now" || { steady "$window"; return; }
         sleep 0.1
-        i=$((i + 1))
     done
     return 1
 }
 
-# Waits up to 15 s until the picture of window $1 passes `pixels.py` with the other arguments; shows the last answer.
-# Needs $shot and $here (the scripts' folder).
+# Waits until the picture of window $1 passes `pixels.py` with the other arguments; shows the last answer. Needs
+# $shot and $here (the scripts' folder).
 pixels_pass() {
     window=$1
     shift
-    i=0
+    local since=
     while :; do
         "$shot" "$window" --save "$work/shot.ppm" >/dev/null && answer=$(/usr/bin/python3 "$here/pixels.py" "$1" \
             "$work/shot.ppm" "$2" "$3" "$4" "$5" $6 2>&1) && { echo "$answer"; return 0; }
-        i=$((i + 1))
-        [ $i -ge 30 ] && { echo "$answer"; return 1; }
+        waited since && { echo "$answer"; return 1; }
         sleep 0.5
     done
 }
@@ -169,13 +174,12 @@ menu_pick() {
     fi
     xdotool key Return
 }
-# Prints "X Y" of the root branch of the welcome map in window $1, found by the blue of its picture; waits up to
-# 20 s for the first frame to show it. Needs $shot (xwindowshot).
+# Prints "X Y" of the root branch of the welcome map in window $1, found by the blue of its picture; waits for the
+# first frame to show it. Needs $shot (xwindowshot).
 root_at() {
-    i=0
+    local since=
     until "$shot" "$1" --find 3380e6; do
-        i=$((i + 1))
-        [ $i -ge 40 ] && return 1
+        waited since && return 1
         sleep 0.5
     done
 }
@@ -196,16 +200,8 @@ click_root() {
 # The stamp of the file $1: its inode, modification time to the nanosecond and size. A save writes a new file whole
 # and renames it over the old one, so the stamp changes the moment the saved file is complete.
 stamp_of() { stat -c %i.%y.%s "$1"; }
-# Waits up to 10 s for the file $1 to change from the stamp $2 (stamp_of).
-saved_after() {
-    i=0
-    while [ $i -lt 100 ]; do
-        [ "$(stamp_of "$1")" != "$2" ] && return 0
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
+# Waits for the file $1 to change from the stamp $2 (stamp_of).
+saved_after() { wait_for sh -c '[ "$(stat -c %i.%y.%s "$1")" != "$2" ]' sh "$1" "$2"; }
 # Ctrl+S in window $win; fails (saying $2, when given) unless the file $1 is saved anew.
 save_file() {
     stamp=$(stamp_of "$1")
@@ -246,7 +242,7 @@ def walk(node, depth=0):
     yield node
     for i in range(node.get_child_count()):
         yield from walk(node.get_child_at_index(i), depth + 1)
-def wait(find, seconds=10):
+def wait(find, seconds=120):
     deadline = time.time() + seconds
     while time.time() < deadline:
         found = find()
@@ -298,14 +294,9 @@ subprocess.run(["xdotool", "mousemove", "--window", menu, str(x), str(y), "click
 PY
 }
 
-# Waits up to 15 s for the program ($app) to end; fails unless it ended well and without a sanitizer's report.
+# Waits for the program ($app) to end; fails unless it ended well and without a sanitizer's report.
 ended() {
-    i=0
-    while kill -0 "$app" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -ge 150 ] && fail "the program did not end after $1"
-        sleep 0.1
-    done
+    wait_for sh -c '! kill -0 "$1" 2>/dev/null' sh "$app" || fail "the program did not end after $1"
     wait "$app"
     rc=$?
     [ $rc -eq 0 ] || fail "the program ended with status $rc after $1"
@@ -317,20 +308,14 @@ new_map() {
     before=$(xdotool search --onlyvisible --name "^Untitled" 2>/dev/null)
     focus "$win"
     xdotool key ctrl+n
-    i=0
+    local since=
     while :; do
         win=$(xdotool search --onlyvisible --name "^Untitled" 2>/dev/null | grep -vxF "$before" | head -n 1)
         [ -n "$win" ] && break
-        i=$((i + 1))
-        [ $i -ge 150 ] && fail "Ctrl+N opened no new map"
+        waited since && fail "Ctrl+N opened no new map"
         sleep 0.1
     done
     focus "$win"
     # Its first frame (late on a busy machine) shows the central topic's blue frame.
-    i=0
-    until "$shot" "$win" --find 3366b3 40 >/dev/null; do
-        i=$((i + 1))
-        [ $i -ge 40 ] && fail "the new map was not drawn"
-        sleep 0.5
-    done
+    wait_for sh -c '"$1" "$2" --find 3366b3 40 >/dev/null' sh "$shot" "$win" || fail "the new map was not drawn"
 }

@@ -64,9 +64,9 @@ repainted "$win" xdotool key Return || fail "Return did not end the title's edit
 # Edit, then up from the bottom to Spelling, Right opens it on Show Spelling.
 click_named Edit
 xdotool key Up Up
-wait_until 10 focused Spelling || fail "Spelling was not reached from the bottom of the Edit menu"
+wait_for focused Spelling || fail "Spelling was not reached from the bottom of the Edit menu"
 xdotool key Right
-wait_until 10 focused "Show Spelling" || fail "Right did not open Spelling on Show Spelling"
+wait_for focused "Show Spelling" || fail "Right did not open Spelling on Show Spelling"
 xdotool key Return
 panel=$(window_named "Spelling") || fail "Edit > Spelling > Show Spelling did not show the Spelling panel"
 steady "$panel" || fail "the Spelling panel did not settle"
@@ -110,7 +110,7 @@ xdotool search --onlyvisible --name "^Export$" >/dev/null || fail "the export sh
 focus "$sheet"
 xdotool key Return
 alert=$(window_named "Word Export") || fail "Return in the sheet did not raise the template alert again"
-wait_until 10 has_focus "$alert" || fail "the raised template alert did not take the keyboard"
+wait_for has_focus "$alert" || fail "the raised template alert did not take the keyboard"
 xdotool key Escape
 gone "Word Export" || fail "Escape did not close the template alert"
 focus "$sheet"

@@ -40,10 +40,10 @@ kill -0 "$first" || fail "the first process ended"
 # The second window takes the focus when it maps: wait until it has it and has settled before handing the focus
 # back, and until the first one has it again.
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-wait_until 10 has_focus "$project" || fail "the second window did not take the focus"
+wait_for has_focus "$project" || fail "the second window did not take the focus"
 steady "$project" || fail "the second window did not settle"
 focus "$welcome"
-wait_until 10 has_focus "$welcome" || fail "the first window did not take the focus back (focus: $(xdotool getwindowfocus))"
+wait_for has_focus "$welcome" || fail "the first window did not take the focus back (focus: $(xdotool getwindowfocus))"
 xdotool key ctrl+w
 gone "welcome.zvd" || fail "Ctrl+W did not close the window (focus: $(xdotool getwindowfocus))"
 cmp -s "$work/welcome.zvd" "$work/welcome.orig" || fail "closing changed the unchanged file"
@@ -53,7 +53,7 @@ focus "$project"
 repainted "$project" xdotool key ctrl+alt+2 || fail "Ctrl+Alt+2 changed nothing"
 xdotool key ctrl+w
 asked() { [ "$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)" -ge 2 ]; }
-wait_until 10 asked || fail "no question was shown (windows: $(xdotool search --onlyvisible --pid "$first" | wc -l))"
+wait_for asked || fail "no question was shown (windows: $(xdotool search --onlyvisible --pid "$first" | wc -l))"
 xdotool search --onlyvisible --name "project.zvd" >/dev/null || fail "the changed window closed without asking"
 cmp -s "$work/project.zvd" "$work/project.orig" || fail "the question saved the file"
 echo "PASS"
