@@ -1,14 +1,14 @@
 #!/usr/bin/python3
 # Prints "X Y" of the middle of the first element of a Plexmora window named or described as one of the NAMEs, in
 # its window's coordinates, or with --within relative to the element named or described as WITHIN before it (found
-# only after such an element); read through the desktop's accessibility service (AT-SPI), waiting up to 15 s.
-# Exits 1 when there is none.
+# only after such an element); read through the desktop's accessibility service (AT-SPI), waiting for it up to the
+# sessions' hang bound. Exits 1 when there is none.
 #   atspi-centre.py [--within WITHIN] NAME...
 import sys
 import time
 
 sys.dont_write_bytecode = True  # no cache files in the source tree
-from atspi_tree import Reader  # noqa: E402
+from atspi_tree import HANG_BOUND, Reader  # noqa: E402
 
 args = sys.argv[1:]
 within = ""
@@ -33,7 +33,7 @@ def centre(reader):
 
 
 reader = Reader("plexmora")
-deadline = time.time() + 15
+deadline = time.time() + HANG_BOUND
 while time.time() < deadline:
     found = centre(reader)
     if found:

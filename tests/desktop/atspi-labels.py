@@ -3,21 +3,21 @@ PLEXMORA_CUT_LABELS=1 (each element's description then ends with the labels draw
 `cut: "text" <width shown> of <width needed>`).
 
 atspi-labels.py --filters APP TITLE NAME: exits 0 when the window (a file chooser) shows an element named NAME (its
-filter) within 20 s, listing what it shows otherwise.
+filter) (waiting up to the sessions' hang bound), listing what it shows otherwise.
 
-atspi-labels.py APP TITLE [CONTEXT]: waits up to 20 s until the tree of the window whose title holds TITLE reads the
+atspi-labels.py APP TITLE [CONTEXT]: waits (up to the hang bound) until the tree of the window whose title holds TITLE reads the
 same twice in a row, prints every text it shows (labels, buttons, fields, tabs) and each cut label with the element
 it stands in, and exits 1 when any is cut (2 when the window is not read). CONTEXT (the font, say) goes into each
 line about a cut label."""
 import sys
 import time
 
-from atspi_tree import Reader
+from atspi_tree import HANG_BOUND, Reader
 
 if sys.argv[1] == "--filters":
     reader = Reader(sys.argv[2])
     title, wanted = sys.argv[3], sys.argv[4]
-    deadline = time.time() + 20
+    deadline = time.time() + HANG_BOUND
     while time.time() < deadline:
         names = [e["name"] for e in reader.window_elements(title)]
         if wanted in names:
@@ -37,7 +37,7 @@ def snapshot():
     return [(e["role"], e["name"], e["description"], e["extents"]) for e in elements], elements
 
 
-deadline = time.time() + 20
+deadline = time.time() + HANG_BOUND
 last, elements = None, []
 while time.time() < deadline:
     now, elements = snapshot()

@@ -22,7 +22,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 sys.dont_write_bytecode = True  # no cache files in the source tree
-from atspi_tree import Reader, application, walk  # noqa: E402
+from atspi_tree import HANG_BOUND, Reader, application, walk  # noqa: E402
 
 
 def elements(name):
@@ -37,8 +37,8 @@ def selected(node):
     return node.get_state_set().contains(Atspi.StateType.SELECTED)
 
 
-def wait_for(condition, what, seconds=20):
-    deadline = time.time() + seconds
+def wait_for(condition, what):
+    deadline = time.time() + HANG_BOUND
     while time.time() < deadline:
         try:
             found = condition()

@@ -2,21 +2,22 @@
 # Presses and reads named elements of a Plexmora window through the desktop's accessibility service (AT-SPI).
 #   atspi-press.py press APP WINDOW NAME [ROLE]  performs the action of the first enabled element named NAME in the
 #                                          visible top-level window whose title holds WINDOW (a toolbar button, a
-#                                          button of a popover or a panel); waits up to 20 s for it
-#   atspi-press.py wait APP WINDOW NAME    waits up to 20 s for an element named NAME (a label's text) in that window
+#                                          button of a popover or a panel); waits for it
+#   atspi-press.py wait APP WINDOW NAME    waits for an element named NAME (a label's text) in that window
 #   atspi-press.py extents APP WINDOW NAME prints "X Y WIDTH HEIGHT" of that element in its window
-#   atspi-press.py gone APP WINDOW NAME    waits up to 20 s until no element named NAME shows in that window
-#   atspi-press.py match APP WINDOW REGEX  waits up to 20 s for an element whose name matches the regular expression whole
-#   atspi-press.py typing APP WINDOW       waits up to 20 s until a text field of that window has the keyboard focus
-#   atspi-press.py focused APP WINDOW NAME [ROLE]  waits up to 20 s until the element named NAME has the keyboard focus
-#   atspi-press.py listed APP WINDOW NAME  waits up to 20 s until a list shows an item named NAME (or holding a label of
+#   atspi-press.py gone APP WINDOW NAME    waits until no element named NAME shows in that window
+#   atspi-press.py match APP WINDOW REGEX  waits for an element whose name matches the regular expression whole
+#   atspi-press.py typing APP WINDOW       waits until a text field of that window has the keyboard focus
+#   atspi-press.py focused APP WINDOW NAME [ROLE]  waits until the element named NAME has the keyboard focus
+#   atspi-press.py listed APP WINDOW NAME  waits until a list shows an item named NAME (or holding a label of
 #                                          that name) and one of the list's items has the keyboard focus: an open
 #                                          pop-up's list takes the keys
-#   atspi-press.py selected APP WINDOW NAME  waits up to 20 s until the element named NAME is selected; with the
+#   atspi-press.py selected APP WINDOW NAME  waits until the element named NAME is selected; with the
 #                                          NAME "Root branch", the element so described (a map's root branch)
-#   atspi-press.py menu APP WINDOW NAME    waits up to 20 s for the menu item NAME of an open menu, then presses Down
+#   atspi-press.py menu APP WINDOW NAME    waits for the menu item NAME of an open menu, then presses Down
 #                                          until it has the keyboard focus, each press once the last has moved it
-# With ROLE ("label", "menu item"), only elements of that role count; the window itself never does.
+# Each wait lasts up to the sessions' hang bound. With ROLE ("label", "menu item"), only elements of that role count;
+# the window itself never does.
 # The windows are read and pressed over the bus (Reader): libatspi's own cache of a window that closed while it was
 # read crashed the reading process now and then.
 import re
@@ -29,10 +30,10 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 sys.dont_write_bytecode = True  # no cache files in the source tree
-from atspi_tree import Reader  # noqa: E402
+from atspi_tree import HANG_BOUND, Reader  # noqa: E402
 
 
-def until(condition, what, seconds=20):
+def until(condition, what, seconds=HANG_BOUND):
     """Waits for the condition; fails saying `what` when it does not come (returns None when `what` is None)."""
     deadline = time.time() + seconds
     while time.time() < deadline:

@@ -3,9 +3,9 @@
 # service (AT-SPI), in the coordinates of the window (GTK knows no others).
 #   atspi-toolbar.py items APP WINDOW        prints the buttons shown in the header bar of the visible window whose
 #                                            title holds WINDOW, left to right, one "X Y NAME" (their middle) a line;
-#                                            waits up to 20 s for the bar
+#                                            waits for the bar
 #   atspi-toolbar.py center APP WINDOW NAME  prints "X Y", the middle of the first element named NAME in that
-#                                            window (a check box of a sheet); waits up to 20 s for it
+#                                            window (a check box of a sheet); waits for it
 # The trees are read over the bus a level at a time (Reader): read node by node through libatspi, a window with a
 # toolbar took seconds a reading on a loaded machine.
 import sys
@@ -16,7 +16,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 sys.dont_write_bytecode = True  # no cache files in the source tree
-from atspi_tree import Reader  # noqa: E402
+from atspi_tree import HANG_BOUND, Reader  # noqa: E402
 
 BUTTONS = (Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON, Atspi.Role.CHECK_BOX)
 
@@ -47,7 +47,7 @@ def named(reader, title, name):
 
 
 def retry(read, what):
-    deadline = time.time() + 20
+    deadline = time.time() + HANG_BOUND
     while time.time() < deadline:
         found = read()
         if found:

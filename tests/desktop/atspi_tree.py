@@ -1,8 +1,13 @@
-# Shared by the AT-SPI helpers: the program's accessible tree.
+# Shared by the AT-SPI helpers: the program's accessible tree, and how long a wait for a state may last.
+import os
+
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, Gio, GLib  # noqa: E402
+
+# The sessions' hang bound (session-support.sh): a wait fails only for a state that never comes.
+HANG_BOUND = float(os.environ.get("HANG_BOUND", "120"))
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 ROOT = "/org/a11y/atspi/accessible/root"

@@ -53,12 +53,7 @@ started=$(date +%s%N)
 "$program" "$work/big.zvd" 2>"$work/err" &
 app=$!
 window_named '^Opening$' >/dev/null || fail "no Opening panel at the start with a big map"
-i=0
-until win=$(xdotool search --onlyvisible --name 'big\.zvd' 2>/dev/null | head -n 1) && [ -n "$win" ]; do
-    i=$((i + 1))
-    [ $i -ge 1200 ] && fail "the big map's window did not come within 120 s"
-    sleep 0.1
-done
+win=$(window_named 'big\.zvd') || fail "the big map's window did not come"
 centre_of "Big plan" >/dev/null || fail "the map's window does not show its centre"
 gone '^Opening$' || fail "the Opening panel stayed after the map opened"
 echo "the map's window came after $((($(date +%s%N) - started) / 1000000)) ms"

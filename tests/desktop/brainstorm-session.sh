@@ -17,15 +17,8 @@ outline() { "$program" --outline "$work/welcome.zvd" 2>/dev/null | sed "\$d"; }
 branches=$(outline | wc -l)
 report() { grep -qE 'ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer' "$work/err"; }
 
-# Waits up to 10 s for the window to show something else than the picture whose sum is $1.
-changed_from() {
-    i=0
-    while [ "$("$shot" "$win")" = "$1" ]; do
-        i=$((i + 1))
-        [ $i -ge 100 ] && return 1
-        sleep 0.1
-    done
-}
+# Waits for the window to show something else than the picture whose sum is $1.
+changed_from() { wait_for sh -c '[ "$("$1" "$2")" != "$3" ]' sh "$shot" "$win" "$1"; }
 "$program" "$work/welcome.zvd" 2>"$work/err" &
 app=$!
 win=$(window_named "welcome.zvd") || fail "no window"

@@ -18,7 +18,7 @@ cp examples/welcome.zvd "$work/welcome.zvd"
 press() { /usr/bin/python3 "$here/atspi-press.py" "$@" >/dev/null; }
 # The keys back in the document window after $1: the title typed then renames the selected branch.
 renames() {
-    wait_until 10 is_active "$win" || fail "the map did not get the keyboard back after $1"
+    wait_for is_active "$win" || fail "the map did not get the keyboard back after $1"
     xdotool type --delay 30 "$2"
     xdotool key Return
     /usr/bin/python3 "$here/atspi-map.py" extents plexmora "$2" "list item" >/dev/null ||
@@ -30,7 +30,7 @@ other_window_active() { a=$(xdotool getactivewindow 2>/dev/null) && [ -n "$a" ] 
 app=$!
 win=$(window_named "welcome.zvd") || fail "no document window"
 gone '^Plexmora$' || fail "the splash stayed on the screen"
-wait_until 10 is_active "$win" || fail "the document window did not get the keyboard"
+wait_for is_active "$win" || fail "the document window did not get the keyboard"
 /usr/bin/python3 "$here/atspi-map.py" extents plexmora Ideas "list item" >/dev/null || fail "the map shows no Ideas branch"
 
 # 1. The format bar from the menu bar, then Ideas.
@@ -49,7 +49,7 @@ press selected plexmora welcome.zvd Ideas || fail "Right, Right did not select I
 # 2. The fill well, the Colors panel's swatches, Escape.
 xdotool key ctrl+Tab ctrl+Tab space
 colors=$(window_named "^Colors\$") || fail "Space on the fill well opened no Colors panel"
-wait_until 10 is_active "$colors" || fail "the Colors panel did not get the keyboard"
+wait_for is_active "$colors" || fail "the Colors panel did not get the keyboard"
 xdotool key shift+Tab Down Down Right Right Right Return Escape
 gone "^Colors\$" || fail "Escape left the Colors panel open"
 renames "the Colors panel" "Green idea"
@@ -61,7 +61,7 @@ press menu plexmora welcome.zvd Icons || fail "Shift+F10 opened no context menu 
 xdotool key Return
 press menu plexmora welcome.zvd "Add Icon…" || fail "the Icons submenu did not reach Add Icon…"
 xdotool key Return
-wait_until 10 other_window_active || fail "Add Icon… showed no icons popover with the keyboard"
+wait_for other_window_active || fail "Add Icon… showed no icons popover with the keyboard"
 xdotool key Right Return Escape
 renames "the icons popover" "Marked idea"
 echo "gave the branch an icon from the icons popover"

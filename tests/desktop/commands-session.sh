@@ -57,11 +57,11 @@ menu_item() {
 import sys, time
 sys.path.insert(0, sys.argv[1])
 sys.dont_write_bytecode = True
-from atspi_tree import Reader
+from atspi_tree import HANG_BOUND, Reader
 from gi.repository import Atspi
 name, wanted = sys.argv[2], sys.argv[3] == "yes"
 reader = Reader("plexmora")
-deadline = time.time() + 20
+deadline = time.time() + HANG_BOUND
 while time.time() < deadline:
     items = [e for e in reader.elements() if e["name"] == name and e["role"] == Atspi.Role.MENU_ITEM]
     states = [s for s in reader.states(items) if s]

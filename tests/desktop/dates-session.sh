@@ -73,10 +73,5 @@ save
 echo "a date picked in the date picker is saved"
 focus "$win"
 xdotool key ctrl+q
-i=0
-while kill -0 "$app" 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -ge 100 ] && fail "the program did not quit"
-    sleep 0.1
-done
+exited "$app" || fail "the program did not quit"
 echo "PASS"

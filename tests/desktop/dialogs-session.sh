@@ -25,18 +25,17 @@ frame_of() {
     set -- "$1" $(client_of "$1") $(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
     echo $(($2 - ${6:-0})) $(($3 - ${8:-0})) $(($4 + ${6:-0} + ${7:-0})) $(($5 + ${8:-0} + ${9:-0}))
 }
-# Waits up to 15 s for a visible window of the program other than the document window; prints its id.
+# Waits for a visible window of the program other than the document window; prints its id.
 dialog() {
-    i=0
-    while [ $i -lt 150 ]; do
+    local since=
+    while :; do
         for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
             [ "$id" != "$win" ] && [ "$id" != "${2:-}" ] && xdotool getwindowname "$id" | grep -q "${1:-.}" &&
                 { echo "$id"; return 0; }
         done
+        waited since && return 1
         sleep 0.1
-        i=$((i + 1))
     done
-    return 1
 }
 # Waits up to 10 s for window $2 (named $1 in messages) to be placed against the window $4 (default: the document
 # window): HOW ($3) is centred, sheet (centred across, its top at the top of the document's content) or beside (at
@@ -80,8 +79,7 @@ click_in() {
     set -- "$1" $at
     xdotool mousemove --window "$1" $(($2 + $4 / 2)) $(($3 + $5 / 2)) click 1
 }
-closed() { i=0; while xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$1"; do
-    i=$((i + 1)); [ $i -ge 100 ] && return 1; sleep 0.1; done; }
+closed() { wait_for sh -c '! xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"' sh "$app" "$1"; }
 # Clicks the root branch's title, found by the accessibility service near the bottom of the branch: a click on its
 # picture would select the picture when the branch is selected already, and typing would then reach no title. Waits
 # until the root branch is selected (the keys typed next reach the window after the click in any case).
@@ -203,12 +201,11 @@ closed "$question" || fail "Return left the Gantt question open"
 # The task bars are grey: a double click on the first one.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # The chart is laid out once the bars' bounds read the same twice in a row.
-i=0 last=
+since= last=
 while :; do
     bars=$("$shot" "$win" --bounds aaaaaa 0 420 90 $((WIDTH - 700)) $((HEIGHT - 200))) && [ "$bars" = "$last" ] && break
     last=$bars
-    i=$((i + 1))
-    [ $i -ge 40 ] && fail "no settled task bars in the Gantt chart"
+    waited since && fail "no settled task bars in the Gantt chart"
     sleep 0.25
 done
 set -- $bars

@@ -17,14 +17,9 @@ root_at "$win" >/dev/null || fail "the map is not on the screen"
 steady "$win" || fail "the map kept changing"
 map=$(coloured)
 focus "$win"
-# Waits up to 10 s until the test `[ WINDOWS $1 $2 ]` holds of the program's visible windows.
+# Waits until the test `[ WINDOWS $1 $2 ]` holds of the program's visible windows.
 windows() {
-    i=0
-    until [ "$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)" "$1" "$2" ]; do
-        i=$((i + 1))
-        [ $i -ge 20 ] && return 1
-        sleep 0.5
-    done
+    wait_for sh -c '[ "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l)" "$2" "$3" ]' sh "$first" "$1" "$2"
 }
 xdotool key ctrl+alt+8
 windows -ge 2 || fail "Ctrl+Alt+8 asked nothing"
@@ -34,10 +29,9 @@ wait_for question_active || fail "the question did not take the keyboard"
 xdotool key Return
 windows -eq 1 || fail "the question stayed open"
 # The chart may take a few frames on a busy machine.
-i=0
+since=
 until chart=$(coloured) && [ "$chart" -lt $((map / 2)) ]; do
-    i=$((i + 1))
-    [ $i -ge 20 ] && fail "the Gantt chart did not replace the map (coloured pixels: map $map, chart $chart)"
+    waited since && fail "the Gantt chart did not replace the map (coloured pixels: map $map, chart $chart)"
     sleep 0.5
 done
 echo "coloured pixels: map $map, chart $chart"

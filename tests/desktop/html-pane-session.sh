@@ -34,20 +34,10 @@ xdotool key Right
 reach "HTML..."
 xdotool key Return
 window_named "Export" >/dev/null || fail "File > Export > HTML... showed no sheet"
-i=0
-until webkit; do
-    i=$((i + 1))
-    [ $i -ge 200 ] && fail "the site pane's web preview did not load WebKit"
-    sleep 0.1
-done
+wait_for webkit || fail "the site pane's web preview did not load WebKit"
 grep -o '/[^ ]*plexmora-webkit[^ ]*' "/proc/$app/maps" | head -n 1
 # The preview site the web view shows is written.
-i=0
-until [ -n "$(find "$TMPDIR" -name index.htm 2>/dev/null)" ]; do
-    i=$((i + 1))
-    [ $i -ge 100 ] && fail "no preview site written"
-    sleep 0.1
-done
+wait_for sh -c '[ -n "$(find "$1" -name index.htm 2>/dev/null)" ]' sh "$TMPDIR" || fail "no preview site written"
 grep -q "web view.*cannot be used" "$work/err" && fail "the web view module was refused"
 kill -0 "$app" 2>/dev/null || fail "the program ended"
 echo "PASS"

@@ -60,12 +60,7 @@ gone "unable to open" || fail "the alert stayed"
 
 import_word "$work/docs/report.doc"
 # The first conversion of a run makes LibreOffice's profile and starts it: up to a minute on a busy machine.
-i=0
-until report=$(xdotool search --onlyvisible --name "^report" 2>/dev/null | head -n 1) && [ -n "$report" ]; do
-    i=$((i + 1))
-    [ $i -ge 600 ] && fail "no window for the imported report.doc"
-    sleep 0.1
-done
+report=$(window_named "^report") || fail "no window for the imported report.doc"
 echo "imported: $(xdotool getwindowname "$report")"
 kept=$(kept_libreoffice)
 [ -n "$kept" ] || fail "no LibreOffice kept running after the import"
@@ -75,19 +70,17 @@ for socket in $sockets; do [ -S "$socket" ] || fail "no socket $socket"; done
 # Ctrl+Q quits (Don't Save, should the imported map be asked about).
 focus "$report"
 xdotool key ctrl+q
-i=0
+since=
 while kill -0 "$app" 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -ge 150 ] && fail "the program did not end after Ctrl+Q"
+    waited since && fail "the program did not end after Ctrl+Q"
     xdotool search --onlyvisible --name "Do you want to save" >/dev/null 2>&1 && press "Do you want to save" "Don't Save"
     sleep 0.1
 done
 wait "$app" || fail "the program ended with status $?"
 # What the kept LibreOffice was, and left, goes with the program.
-i=0
+since=
 until [ -z "$(kept_libreoffice)" ] && [ -z "$(ls "$TMPDIR")" ]; do
-    i=$((i + 1))
-    [ $i -ge 150 ] && fail "LibreOffice ($(kept_libreoffice)) or its folder ($(ls "$TMPDIR")) outlived the program"
+    waited since && fail "LibreOffice ($(kept_libreoffice)) or its folder ($(ls "$TMPDIR")) outlived the program"
     sleep 0.1
 done
 for socket in $sockets; do [ -e "$socket" ] && fail "the socket $socket outlived the program"; done

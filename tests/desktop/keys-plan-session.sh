@@ -94,13 +94,12 @@ plan() {
     # The central topic (its light blue fill) is in the middle of the canvas (the window less the sidebar).
     eval "$(xdotool getwindowgeometry --shell "$win")"
     # Measured once the window has settled: two looks in a row see it at the same place.
-    i=0 last=
+    since= last=
     while :; do
         now=$("$shot" "$win" --bounds dbebff 6 0 80 $((WIDTH - 290)) $((HEIGHT - 120))) ||
             fail "no central topic on the new map"
         [ "$now" = "$last" ] && break
-        i=$((i + 1))
-        [ $i -ge 30 ] && fail "the new map's centre kept moving"
+        waited since && fail "the new map's centre kept moving"
         last=$now
         sleep 0.3
     done
@@ -290,7 +289,7 @@ sys.dont_write_bytecode = True
 import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
-from atspi_tree import Reader
+from atspi_tree import HANG_BOUND, Reader
 reader = Reader("plexmora")
 def items():
     found = {}
@@ -298,7 +297,8 @@ def items():
         if e["role"] == Atspi.Role.LIST_ITEM and e["name"] not in found and e["extents"]:
             found[e["name"]] = e["extents"]
     return found
-for _ in range(100):
+deadline = time.time() + HANG_BOUND
+while time.time() < deadline:
     found = items()
     if "Drag me anywhere" in found and ("Idea" in found) == (sys.argv[2] == "Idea"):
         break

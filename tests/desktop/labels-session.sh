@@ -27,25 +27,24 @@ labels() {
     *) fail "the window $1 could not be read" ;;
     esac
 }
-# Waits up to 15 s for a visible window of the program titled exactly $1; prints its id.
+# Waits for a visible window of the program titled exactly $1; prints its id.
 titled() {
-    i=0
-    while [ $i -lt 150 ]; do
+    local since=
+    while :; do
         for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
             [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
         done
+        waited since && return 1
         sleep 0.1
-        i=$((i + 1))
     done
-    return 1
 }
 # Escape in the window $1 (named $2) closes it and gives the map the keyboard back.
 escape() {
-    wait_until 10 is_active "$1" || fail "$2 did not get the keyboard"
+    wait_for is_active "$1" || fail "$2 did not get the keyboard"
     xdotool key Escape
-    wait_until 10 sh -c '! xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"' sh "$app" "$1" ||
+    wait_for sh -c '! xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"' sh "$app" "$1" ||
         fail "Escape left $2 open"
-    wait_until 10 is_active "$win" || fail "the map did not get the keyboard back after $2"
+    wait_for is_active "$win" || fail "the map did not get the keyboard back after $2"
 }
 # Clicks the element named $1 (of the role $2) in the window titled $3 with the pointer, in the X window $4.
 click_named() {
@@ -67,7 +66,7 @@ for font in default 14; do
     app=$!
     win=$(window_named "welcome.zvd") || fail "no document window"
     gone '^Plexmora$' || fail "the splash stayed on the screen"
-    wait_until 10 is_active "$win" || fail "the document window did not get the keyboard"
+    wait_for is_active "$win" || fail "the document window did not get the keyboard"
     click_root "$win"
     labels welcome.zvd
 
@@ -82,7 +81,7 @@ for font in default 14; do
             x=$(($3 + ($3 - $1) / 2))
             [ $x -lt $WIDTH ] || break
             xdotool mousemove --window "$win" $x $((($2 + $4) / 2)) click 1
-            wait_until 10 sh -c '[ "$("$1" "$2" --bounds 073d82 8 $3 60 $3 120)" != "$4" ]' sh "$shot" "$win" \
+            wait_for sh -c '[ "$("$1" "$2" --bounds 073d82 8 $3 60 $3 120)" != "$4" ]' sh "$shot" "$win" \
                 $((WIDTH / 2)) "$tab" || fail "the $inspector inspector's tab right of $tab was not selected"
             labels welcome.zvd
         done
@@ -120,9 +119,9 @@ for font in default 14; do
     # The alert after a picture export.
     menu_pick File Export "Picture..."
     sheet=$(titled Export) || fail "File > Export > Picture... opened no export sheet"
-    wait_until 10 is_active "$sheet" || fail "the export sheet did not get the keyboard"
+    wait_for is_active "$sheet" || fail "the export sheet did not get the keyboard"
     xdotool key Return
-    wait_until 15 sh -c 'a=$(xdotool getactivewindow 2>/dev/null) && [ "$a" != "$1" ] && [ "$a" != "$2" ]' sh "$win" "$sheet" ||
+    wait_for sh -c 'a=$(xdotool getactivewindow 2>/dev/null) && [ "$a" != "$1" ] && [ "$a" != "$2" ]' sh "$win" "$sheet" ||
         fail "the export sheet's default button opened no save chooser"
     xdotool key ctrl+a
     xdotool type --delay 20 "$work/picture-$font"
@@ -145,22 +144,20 @@ for font in default 14; do
     # Task Info, from a double click on a task bar of the Gantt chart (after its question, answered Return).
     focus "$win"
     xdotool key ctrl+alt+8
-    i=0
+    since=
     until question=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$win" | head -n 1) &&
         [ -n "$question" ]; do
-        i=$((i + 1))
-        [ $i -ge 150 ] && fail "Ctrl+Alt+8 asked nothing"
+        waited since && fail "Ctrl+Alt+8 asked nothing"
         sleep 0.1
     done
-    wait_until 10 is_active "$question" || fail "the Gantt question did not get the keyboard"
+    wait_for is_active "$question" || fail "the Gantt question did not get the keyboard"
     xdotool key Return
     eval "$(xdotool getwindowgeometry --shell "$win")"
-    i=0 last=
+    since= last=
     while :; do
         bars=$("$shot" "$win" --bounds aaaaaa 0 420 90 $((WIDTH - 700)) $((HEIGHT - 200))) && [ "$bars" = "$last" ] && break
         last=$bars
-        i=$((i + 1))
-        [ $i -ge 40 ] && fail "no settled task bars in the Gantt chart"
+        waited since && fail "no settled task bars in the Gantt chart"
         sleep 0.25
     done
     set -- $bars

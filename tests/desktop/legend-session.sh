@@ -26,15 +26,14 @@ open_map() {
 }
 # Waits for a visible legend window other than those listed in $1; prints its id.
 legend_window() {
-    i=0
-    while [ $i -lt 50 ]; do
+    local since=
+    while :; do
         for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
             [ "$id" != "$win" ] && ! echo "$1" | grep -qxF "$id" && { echo "$id"; return 0; }
         done
+        waited since && return 1
         sleep 0.2
-        i=$((i + 1))
     done
-    return 1
 }
 # Prints "X Y" of the top-left corner of the work area of window $win on the screen: the left end of the bottom of
 # its menu bar. The accessible tree places the bar within the window without the border its frame draws around it,
@@ -92,18 +91,18 @@ wait_for legend_settled || fail "the legend kept moving"
 at_work_area_corner "Ctrl+Shift+L"
 before=$(legend_place)
 eval "$(xdotool getwindowgeometry --shell "$legend")"
-# Drag by the header strip along the top of the legend, in steps as a hand moves, until the legend has followed.
+# Drag by the header strip along the top of the legend, in steps as a hand moves (20 at most), until the legend has
+# followed.
 moved_enough() {
     moved=$(legend_place)
     set -- $before $moved
     [ $(($3 - $1)) -ge 100 ] && [ $(($4 - $2)) -ge 70 ]
 }
 xdotool mousemove --sync --window "$legend" $((WIDTH / 2)) 6 mousedown 1
-step=0
+step=0 since=
 until moved_enough; do
-    step=$((step + 1))
-    [ $step -gt 20 ] && { xdotool mouseup 1; fail "the legend was not dragged: from $before to $moved"; }
-    xdotool mousemove_relative --sync -- 20 15
+    waited since && { xdotool mouseup 1; fail "the legend was not dragged: from $before to $moved"; }
+    [ $step -lt 20 ] && xdotool mousemove_relative --sync -- 20 15 && step=$((step + 1))
     sleep 0.1
 done
 xdotool mouseup 1
@@ -115,12 +114,7 @@ echo "the legend was dragged from $before to $moved"
 
 save_file "$work/map.zvd"
 xdotool key ctrl+q
-i=0
-while kill -0 "$app" 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -ge 100 ] && fail "the program did not quit"
-    sleep 0.1
-done
+exited "$app" || fail "the program did not quit"
 
 open_map
 legend=$(legend_window) || fail "the reopened map does not show its legend"
@@ -142,8 +136,8 @@ focus "$win"
 root_at "$win" >/dev/null || fail "the second map is not on the screen"
 menu_item View Legend
 legend=$(legend_window "$shown_before") || fail "View > Legend did not show the second map's legend"
-wait_until 10 legend_settled || fail "the second map's legend kept moving"
+wait_for legend_settled || fail "the second map's legend kept moving"
 at_work_area_corner "View > Legend"
-wait_until 5 is_active "$win" || fail "the keys did not come back to the map after View > Legend"
+wait_for is_active "$win" || fail "the keys did not come back to the map after View > Legend"
 xdotool key ctrl+q
 echo "PASS"

@@ -46,12 +46,7 @@ export_as() {
         focus "$folder"
         xdotool key Escape
     fi
-    i=0
-    until ls "$work/out/" | grep -Eq "\.($2)\$"; do
-        i=$((i + 1))
-        [ $i -ge 300 ] && fail "no .$2 file after the export"
-        sleep 0.1
-    done
+    wait_for sh -c 'ls "$1" | grep -Eq "\.($2)\$"' sh "$work/out/" "$2" || fail "no .$2 file after the export"
     gone "^Export$" || fail "the export sheet stayed"
     # The run ends with its alert, which offers to open the file: Return answers No.
     done_alert=$(window_named "completed successfully") || fail "the .$2 export did not say it was done"

@@ -84,7 +84,7 @@ press map.zvd Capture
 press "" Photo
 camera=$(window_named "^Photo\$") || fail "the camera window did not open"
 set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Photo "Camera preview") || fail "the preview has no place"
-# Two looks half a second apart, again until the camera runs (up to 15 s): they differ inside the preview only.
+# Two looks half a second apart, again until the camera runs: they differ inside the preview only.
 preview_moves() {
     "$shot" "$camera" --save "$work/frame1.ppm" || fail "reading the camera window"
     sleep 0.5

@@ -25,7 +25,7 @@ repainted "$win" select_root || fail "the window did not settle after the root w
 
 # "NAME|ROLE X Y WIDTH HEIGHT" of the Branch tab's rows, top down: the first element of each role under each name.
 /usr/bin/python3 - >"$work/rows" <<'PY' || fail "the Branch tab's rows are not in the accessible tree"
-import sys, time
+import os, sys, time
 import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib
@@ -57,7 +57,7 @@ def rows():
 
 
 # All the rows, at the same places at two reads in a row: the tab is laid out.
-deadline = time.time() + 20
+deadline = time.time() + float(os.environ["HANG_BOUND"])
 last = None
 while True:
     try:

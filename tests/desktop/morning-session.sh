@@ -122,14 +122,14 @@ sys.dont_write_bytecode = True
 import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
-from atspi_tree import Reader
+from atspi_tree import HANG_BOUND, Reader
 reader = Reader("plexmora")
 def keys():
     elements = reader.window_elements("plan.zvd")
     names = {e["path"]: e["name"] for e in elements}
     return {e["name"]: [names.get(child) for child in e["children"]] for e in elements
             if e["role"] == Atspi.Role.MENU_ITEM and e["name"] in ("Branch", "Sub-Branch")}
-deadline = time.time() + 20
+deadline = time.time() + HANG_BOUND
 while time.time() < deadline:
     found = keys()
     if sys.argv[2] == "closed" and not found:
@@ -177,22 +177,20 @@ moved() {
     [ $((X - startX)) -ge 40 ] && [ $((Y - startY)) -ge 30 ]
 }
 xdotool mousemove --window "$win" $titleX $titleY mousedown 1
-step=0
+step=0 since=
 until moved; do
-    step=$((step + 1))
-    [ $step -gt 30 ] && { xdotool mouseup 1; fail "dragging the title did not move the window ($startX,$startY to $X,$Y)"; }
-    xdotool mousemove_relative -- 10 8
+    waited since && { xdotool mouseup 1; fail "dragging the title did not move the window ($startX,$startY to $X,$Y)"; }
+    [ $step -lt 30 ] && xdotool mousemove_relative -- 10 8 && step=$((step + 1))
     sleep 0.1
 done
 xdotool mouseup 1
 echo "the header bar drags the window"
 xdotool mousemove --window "$win" $titleX $titleY click --repeat 2 --delay 80 1
-i=0
+since=
 while :; do
     eval "$(xdotool getwindowgeometry --shell "$win")"
     [ "$WIDTH" -ge 1270 ] && break
-    i=$((i + 1))
-    [ $i -ge 50 ] && fail "the double click on the header did not maximise the window"
+    waited since && fail "the double click on the header did not maximise the window"
     sleep 0.1
 done
 # Just below the menu bar and just left of the sidebar's scroller: the canvas's white, not the window's grey (once

@@ -25,12 +25,7 @@ start_new() {
     xdotool key Return
     win=$(window_named "Untitled") || fail "the template did not open a new map"
     focus "$win"
-    i=0
-    until "$shot" "$win" --find 3366b3 40 >/dev/null; do
-        i=$((i + 1))
-        [ $i -ge 40 ] && fail "the new map was not drawn"
-        sleep 0.5
-    done
+    wait_for sh -c '"$1" "$2" --find 3366b3 40 >/dev/null' sh "$shot" "$win" || fail "the new map was not drawn"
 }
 # Starts the program on the saved map $1 (a file in $work), clicks its centre: $win is its window.
 start_saved() {
@@ -62,12 +57,8 @@ name_in_save_dialog() {
     xdotool key ctrl+a
     xdotool type --delay 20 "$1"
     xdotool key Return
-    i=0
-    until saved=$(find "$work" -name "$1" | head -n 1) && [ -n "$saved" ]; do
-        i=$((i + 1))
-        [ $i -ge 100 ] && fail "no file $1 after the save"
-        sleep 0.1
-    done
+    wait_for sh -c '[ -n "$(find "$1" -name "$2")" ]' sh "$work" "$1" || fail "no file $1 after the save"
+    saved=$(find "$work" -name "$1" | head -n 1)
 }
 
 # 1. A new map, Ctrl+Q.

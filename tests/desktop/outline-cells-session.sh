@@ -34,12 +34,7 @@ xdotool key ctrl+alt+6
 
 # The rows are painted in the root branch's level colour: the first window row and column showing it give the
 # outline's first row and left edge.
-i=0
-until "$shot" "$window" --find f2f5fa 2 >/dev/null; do
-    i=$((i + 1))
-    [ $i -ge 20 ] && fail "the rows do not show their level colour"
-    sleep 0.5
-done
+wait_for sh -c '"$1" "$2" --find f2f5fa 2 >/dev/null' sh "$shot" "$window" || fail "the rows do not show their level colour"
 # Measured once the layout has settled.
 steady "$window" || fail "the outline kept moving"
 # The smallest extent from the window's top-left corner that holds the colour, along one axis; the rows' top is

@@ -56,15 +56,15 @@ xdotool mousemove --window "$win" "$1" "$2" click 1
 while IFS='|' read -r what path close; do
     windows >"$work/before"
     eval "choose $path"
-    wait_until 15 new_window >/dev/null || fail "$what opened no window"
+    wait_for new_window >/dev/null || fail "$what opened no window"
     opened=$(new_window)
-    wait_until 10 cascaded "$opened" ||
+    wait_for cascaded "$opened" ||
         fail "$what opened its window at $(corner_of "$opened"), not down and right of the map's at $map_place"
     echo "$what: $(xdotool getwindowname "$opened") at $(corner_of "$opened")"
     if [ "$close" = close ]; then
         focus "$opened"
         xdotool key ctrl+w
-        wait_until 10 sh -c '! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"' sh "$opened" ||
+        wait_for sh -c '! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"' sh "$opened" ||
             fail "Ctrl+W left the window of $what open"
     fi
 done <<'TABLE'

@@ -33,15 +33,9 @@ sed -i "s|</styles>|<style ref=\"$uid\"><a n=\"branch.parentOffset\" v=\"{500, 0
 press() {
     xdotool key "$@"
 }
-# Waits up to 10 s for the window to have the size given.
-sized() {
-    i=0
-    until [ "$(size_of "$win")" = "$1" ]; do
-        i=$((i + 1))
-        [ $i -ge 50 ] && return 1
-        sleep 0.2
-    done
-}
+# Waits for the window to have the size given.
+sized() { wait_for has_size "$1"; }
+has_size() { [ "$(size_of "$win")" = "$1" ]; }
 size_of() { "$shot" "$1" | sed 's/.*size=\([0-9x]*\).*/\1/'; }
 # "X,Y WxH" of window $1 on the screen, as the X server has it.
 geometry_of() {

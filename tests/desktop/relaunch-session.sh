@@ -17,18 +17,12 @@ win=$(window_named "a.zvd") || fail "no window for the map"
 gone '^Plexmora$' || fail "the splash stayed on the screen"
 "$helper" "$program" "$app" 2>>"$work/err" &
 waiting=$!
-sleep 2
-kill -0 $waiting 2>/dev/null || fail "the helper ended while the program still ran"
+wait_until 2 sh -c '! kill -0 "$1" 2>/dev/null' sh "$waiting" && fail "the helper ended while the program still ran"
 kill -0 $app 2>/dev/null || fail "the program ended by itself"
 
 focus "$win"
 xdotool key ctrl+q
-i=0
-while kill -0 $app 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -ge 150 ] && fail "Ctrl+Q did not end the program"
-    sleep 0.1
-done
+exited "$app" || fail "Ctrl+Q did not end the program"
 wait $app
 echo "the program ended with status $?"
 wait $waiting

@@ -1,8 +1,9 @@
 # Shared by the session scripts: the session's folders, failing, focus, waits for windows and saves.
 
 # How long a wait for a state may last before the session calls it a hang. A loaded machine may take many seconds to
-# reach a state, so the waits below fail only for a state that never comes.
+# reach a state, so the waits below fail only for a state that never comes. The accessibility helpers read it too.
 hang_bound=120
+export HANG_BOUND=$hang_bound
 # Whether the hang bound has passed since the wait that set $1 (a variable's name) began: waited VAR.
 waited() {
     local now=$(date +%s)
@@ -231,7 +232,7 @@ menu_item() {
 # the menu). Needs need_atspi.
 menu_click() {
     /usr/bin/python3 - "$win" "$1" "$2" <<'PY'
-import subprocess, sys, time
+import os, subprocess, sys, time
 import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
@@ -242,8 +243,8 @@ def walk(node, depth=0):
     yield node
     for i in range(node.get_child_count()):
         yield from walk(node.get_child_at_index(i), depth + 1)
-def wait(find, seconds=120):
-    deadline = time.time() + seconds
+def wait(find):
+    deadline = time.time() + float(os.environ["HANG_BOUND"])
     while time.time() < deadline:
         found = find()
         if found:
@@ -273,30 +274,38 @@ def popover():
     "the menu's window"
     new = windows() - before
     return sorted(new)[0] if new else None
-def placed_item():
-    "the menu item"
-    for n in walk(app()):
-        if n.get_name() == item and n.get_role_name() == "menu item" and \
-                n.get_extents(Atspi.CoordType.WINDOW).width > 0:
-            return n
+def item_at():
+    "the menu item's place"
+    node = next((n for n in walk(app()) if n.get_name() == item and n.get_role_name() == "menu item" and
+                 n.get_extents(Atspi.CoordType.WINDOW).width > 0), None)
+    if node is None:
+        return None
+    panel = node
+    while panel.get_parent() is not None and panel.get_parent().get_role_name() == "panel":
+        panel = panel.get_parent()
+    p, i = panel.get_extents(Atspi.CoordType.WINDOW), node.get_extents(Atspi.CoordType.WINDOW)
+    geometry = dict(pair.split("=") for pair in subprocess.run(["xdotool", "getwindowgeometry", "--shell", menu],
+                                                                capture_output=True, text=True).stdout.split())
+    return (i.x - p.x + (int(geometry["WIDTH"]) - p.width) // 2 + i.width // 2,
+            i.y - p.y + (int(geometry["HEIGHT"]) - p.height) // 2 + i.height // 2)
 menu = wait(popover)
-time.sleep(0.5)
-node = wait(placed_item)
-panel = node
-while panel.get_parent() is not None and panel.get_parent().get_role_name() == "panel":
-    panel = panel.get_parent()
-p, i = panel.get_extents(Atspi.CoordType.WINDOW), node.get_extents(Atspi.CoordType.WINDOW)
-geometry = dict(pair.split("=") for pair in subprocess.run(["xdotool", "getwindowgeometry", "--shell", menu],
-                                                            capture_output=True, text=True).stdout.split())
-x = i.x - p.x + (int(geometry["WIDTH"]) - p.width) // 2 + i.width // 2
-y = i.y - p.y + (int(geometry["HEIGHT"]) - p.height) // 2 + i.height // 2
+# The popover grows into its place: the item is clicked once two readings a moment apart agree.
+last = [None]
+def placed():
+    "the menu item, laid out"
+    now = item_at()
+    steady, last[0] = now is not None and now == last[0], now
+    return now if steady else None
+x, y = wait(placed)
 subprocess.run(["xdotool", "mousemove", "--window", menu, str(x), str(y), "click", "1"], check=True)
 PY
 }
 
+# Waits for the process $1 to end.
+exited() { wait_for sh -c '! kill -0 "$1" 2>/dev/null' sh "$1"; }
 # Waits for the program ($app) to end; fails unless it ended well and without a sanitizer's report.
 ended() {
-    wait_for sh -c '! kill -0 "$1" 2>/dev/null' sh "$app" || fail "the program did not end after $1"
+    exited "$app" || fail "the program did not end after $1"
     wait "$app"
     rc=$?
     [ $rc -eq 0 ] || fail "the program ended with status $rc after $1"

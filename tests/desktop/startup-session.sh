@@ -42,7 +42,7 @@ while viewable "$splash"; do
     [ "$under" != "$splash" ] || fail "the splash takes the pointer"
     size=$(xdotool getwindowgeometry "$under" 2>/dev/null | sed -n 's/.*Geometry: //p')
     [ "$size" != "${WIDTH}x$HEIGHT" ] || fail "the splash's frame takes the pointer"
-    [ $(($(now) - seen)) -gt 15000 ] && fail "the splash stayed on the screen"
+    waited splash_since && fail "the splash stayed on the screen"
     sleep 0.05
 done
 echo "the splash left after $(($(now) - seen)) ms"
@@ -65,10 +65,7 @@ for i in $(seq 1 100); do
 done
 wait $second || fail "the second start ended with status $?"
 window_named "a.zvd" >/dev/null || fail "the running program did not open the map handed over"
-for i in $(seq 1 40); do
-    visible '^Plexmora$' && fail "the running program showed a splash for the map handed over"
-    sleep 0.1
-done
+wait_until 4 visible '^Plexmora$' && fail "the running program showed a splash for the map handed over"
 kill -0 $app || fail "the running program ended"
 echo "the second start opened a.zvd in the running program without a splash"
 kill $app
@@ -83,13 +80,10 @@ seen=$(now)
 splash_seen=no
 until xdotool search --onlyvisible --name "a.zvd" >/dev/null 2>&1; do
     visible '^Plexmora$' && splash_seen=yes
-    [ $(($(now) - seen)) -gt 30000 ] && fail "no window for the map"
+    waited window_since && fail "no window for the map"
     sleep 0.02
 done
 visible '^Plexmora$' && fail "the splash is over the map's window"
 echo "the map's window came after $(($(now) - seen)) ms; the splash, seen before it: $splash_seen, had gone"
-for i in $(seq 1 40); do
-    visible '^Plexmora$' && fail "the splash came back over the map"
-    sleep 0.1
-done
+wait_until 4 visible '^Plexmora$' && fail "the splash came back over the map"
 exit 0

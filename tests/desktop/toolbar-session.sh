@@ -53,11 +53,7 @@ drag() {
     done
     sleep 0.3
     xdotool mouseup 1
-    deadline=$(($(date +%s) + 20))
-    until bar_changed "$bar"; do
-        [ "$(date +%s)" -lt $deadline ] || fail "the drop left the bar as it was: $bar"
-        sleep 0.1
-    done
+    wait_for bar_changed "$bar" || fail "the drop left the bar as it was: $bar"
 }
 start() {
     "$program" "$work/a.zvd" 2>>"$work/err" &
@@ -116,12 +112,7 @@ xdotool mousemove "$1" "$2" click 1
 gone "Customize Toolbar" || fail "Done left the sheet open"
 focus "$map"
 xdotool key ctrl+q
-i=0
-while kill -0 $app 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -ge 150 ] && fail "Ctrl+Q did not end the program"
-    sleep 0.1
-done
+exited "$app" || fail "Ctrl+Q did not end the program"
 saved=$(/usr/bin/python3 - "$XDG_CONFIG_HOME/plexmora" <<'EOF'
 import glob, plistlib, sys
 for path in glob.glob(sys.argv[1] + "/*.plist"):

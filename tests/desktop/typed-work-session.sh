@@ -27,12 +27,7 @@ open_and_select_root() {
 save() { save_file "$work/map.zvd"; }
 # Clicks the middle of the first element named $1 in the accessible tree of the program (a menu item).
 click_named() {
-    i=0
-    until ext=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora "$1" 2>/dev/null) && [ -n "$ext" ]; do
-        i=$((i + 1))
-        [ $i -ge 20 ] && fail "no element named $1"
-        sleep 0.3
-    done
+    ext=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora "$1") && [ -n "$ext" ] || fail "no element named $1"
     clicked=$1
     set -- $ext
     repainted "$win" xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1 ||
@@ -118,12 +113,7 @@ xdotool key Escape
 gone "^Export$" || fail "Escape did not cancel the export sheet"
 focus "$win"
 xdotool key ctrl+q
-i=0
-while kill -0 "$app" 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -ge 100 ] && fail "the program did not quit after the alerts"
-    sleep 0.1
-done
+exited "$app" || fail "the program did not quit after the alerts"
 wait "$app" || fail "the program ended badly after the alerts"
 echo "the Word template alert answers a click and Escape"
 echo "PASS"

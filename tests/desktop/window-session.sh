@@ -15,15 +15,14 @@ welcome=$(window_named "welcome.zvd") || fail "no window titled with the documen
 # The windows of the program counted below come after the start's splash.
 gone '^Plexmora$' || fail "the splash stayed on the screen"
 echo "window $welcome is titled $(xdotool getwindowname "$welcome")"
-# The first frame may take a while on a busy machine: look again for up to 20 s.
-i=0
+# The first frame may take a while on a busy machine: look again until it shows, up to the hang bound.
+since=
 while :; do
-    sleep 1
     pixels=$("$shot" "$welcome") || fail "the window could not be read back"
     coloured=$(echo "$pixels" | sed 's/.*coloured=\([0-9]*\).*/\1/')
     distinct=$(echo "$pixels" | sed 's/.*distinct=\([0-9]*\).*/\1/')
-    i=$((i + 1))
-    { [ "$distinct" -gt 20 ] && [ "$coloured" -gt 2000 ]; } || [ $i -ge 20 ] && break
+    { [ "$distinct" -gt 20 ] && [ "$coloured" -gt 2000 ]; } || waited since && break
+    sleep 0.5
 done
 echo "screenshot: $pixels"
 [ "$distinct" -gt 20 ] || fail "the window looks blank"
