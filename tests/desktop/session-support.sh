@@ -184,10 +184,17 @@ root_at() {
         sleep 0.5
     done
 }
-# Clicks the root branch of the welcome map in window $1; where the session reads the accessible tree, waits until
+# Clicks the root branch of the welcome map in window $1 once two looks a moment apart find it at the same place (a
+# window laid out anew after its first frame moves the map); where the session reads the accessible tree, waits until
 # the root branch is selected, else until the window has stopped repainting.
 click_root() {
-    at=$(root_at "$1") || fail "the map's root branch is not on the screen"
+    local since= last=
+    until at=$(root_at "$1") && [ "$at" = "$last" ]; do
+        [ -n "$at" ] || fail "the map's root branch is not on the screen"
+        waited since && fail "the map's root branch kept moving"
+        last=$at
+        sleep 0.2
+    done
     set -- "$1" $at
     xdotool mousemove --window "$1" "$2" "$3" click 1
     if [ "${GTK_A11Y:-}" = atspi ]; then
