@@ -14,7 +14,7 @@ here=$(dirname "$0")
 need_atspi
 session_begin
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
-# Ctrl+S in the window, then waits up to 10 s for the file to be saved anew.
+# Ctrl+S in the window, then waits for the file to be saved anew.
 save() {
     stamp=$(stamp_of "$work/welcome.zvd")
     xdotool windowfocus --sync "$win" key --window "$win" ctrl+s

@@ -51,7 +51,7 @@ saved_outline() {
     save_file "$work/project.zvd" "$1: Ctrl+S did not save"
     "$program" --outline "$work/project.zvd" 2>/dev/null
 }
-# Waits up to 20 s until the menu item named $1 of an open menu reads sensitive ($2 = yes) or insensitive (no).
+# Waits until the menu item named $1 of an open menu reads sensitive ($2 = yes) or insensitive (no).
 menu_item() {
     /usr/bin/python3 - "$here" "$1" "$2" <<'EOF'
 import sys, time

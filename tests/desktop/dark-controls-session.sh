@@ -27,17 +27,16 @@ extents() {
         "$here" "$1" "$2" "$work/extents" || return 1
     cat "$work/extents"
 }
-# Prints the id of a visible window of the program other than the document window; waits up to 10 s for it.
+# Prints the id of a visible window of the program other than the document window; waits for it.
 other_window() {
-    i=0
-    while [ $i -lt 100 ]; do
+    local since=
+    while :; do
         for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
             [ "$id" != "$win" ] && { echo "$id"; return 0; }
         done
+        waited since && return 1
         sleep 0.1
-        i=$((i + 1))
     done
-    return 1
 }
 
 "$program" "$work/welcome.zvd" 2>"$work/err" &

@@ -37,7 +37,7 @@ dialog() {
         sleep 0.1
     done
 }
-# Waits up to 10 s for window $2 (named $1 in messages) to be placed against the window $4 (default: the document
+# Waits for window $2 (named $1 in messages) to be placed against the window $4 (default: the document
 # window): HOW ($3) is centred, sheet (centred across, its top at the top of the document's content) or beside (at
 # its right). Prints the last places read.
 placed() {

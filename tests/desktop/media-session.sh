@@ -23,7 +23,7 @@ cat > "$XDG_CONFIG_HOME/plexmora/preferences.plist" <<'EOF_PLIST'
 EOF_PLIST
 press() { /usr/bin/python3 "$here/atspi-press.py" press plexmora "$@" || fail "pressing $2 in '$1'"; }
 shows() { /usr/bin/python3 "$here/atspi-press.py" wait plexmora "$@" || fail "no $2 in '$1'"; }
-# Ctrl+S in the window, then waits up to 10 s for the file to be saved anew.
+# Ctrl+S in the window, then waits for the file to be saved anew.
 save() { save_file "$work/map.zvd" "Ctrl+S did not save the map"; }
 select_branch() {
     /usr/bin/python3 "$here/atspi-map.py" press plexmora "Main branch" | sed -n "s/^selected: '\(.*\)'\$/\1/p"

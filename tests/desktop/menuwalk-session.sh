@@ -59,7 +59,7 @@ fi
 "$program" --export "$work/gantt.png" --layout gantt "$work/project.zvd" >/dev/null || fail "no headless picture of the chart"
 shows_chart() {
     /usr/bin/python3 "$here/menu-walk.py" shows plexmora "Gantt View" || fail "$1 did not show the Gantt view"
-    # Compared once the chart has been laid out and painted: looked at again for up to 15 s.
+    # Compared once the chart has been laid out and painted: looked at again until it shows.
     chart_shown() {
         area=$(/usr/bin/python3 "$here/menu-walk.py" extents plexmora "Gantt View") || return 1
         "$shot" "$win" --save "$work/window.ppm" || return 1

@@ -186,7 +186,7 @@ for object in "Plan:Include in export" "Drag me anywhere:Include in export" \
     unset IFS
     click_named "$1"
     shift
-    # Looked at again until the bar shows the selected object's labels, drawn and still (up to 15 s).
+    # Looked at again until the bar shows the selected object's labels, drawn and still.
     bar_shown() {
         steady "$win" && "$shot" "$win" --save "$work/bar.ppm" &&
             bar_labels_readable "$work/bar.ppm" $((WIDTH - 273)) "$@" >"$work/bar.txt" 2>&1
