@@ -17,9 +17,9 @@
 #       rectangle, the bars of the headless chart at the same places (exits 1 when not)
 #   menu-walk.py extents APP NAME   prints "X Y WIDTH HEIGHT" of the element named NAME in its window
 #   menu-walk.py choose APP WINDOW-ID TITLE...   chooses the item at the path of titles (View Layout Gantt)
-#   menu-walk.py shows APP NAME   waits up to 20 s for an element named NAME (the "Gantt View"; "role:tree" for
+#   menu-walk.py shows APP NAME   waits for an element named NAME (the "Gantt View"; "role:tree" for
 #       an element of that role)
-#   menu-walk.py hides APP NAME   waits up to 20 s until no element is named NAME (or has the role)
+#   menu-walk.py hides APP NAME   waits until no element is named NAME (or has the role)
 # Prints one line per item as it goes: "PATH<TAB>reached|not reached|disabled|skipped<TAB>what the log or the check
 # says", writes the same table to TABLE-OUT, and exits 1 when a chosen item reached no handler or missed its effect.
 import os
@@ -34,7 +34,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 from Xlib import X, XK, display as xdisplay, error as xerror  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 sys.dont_write_bytecode = True  # no cache files in the source tree
-from atspi_tree import Reader, application  # noqa: E402
+from atspi_tree import HANG_BOUND, Reader, application  # noqa: E402
 
 ITEM_ROLES = {"menu item", "check menu item", "radio menu item"}
 BUTTONS = (Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON, Atspi.Role.CHECK_BOX)
@@ -180,7 +180,7 @@ class Walker:
         self.window = window
         self.log = log
         self.shot = shot
-        self.app = wait(lambda: application(app_name), 20, 0.2)
+        self.app = wait(lambda: application(app_name), HANG_BOUND, 0.2)
         self.reader = Reader(app_name)  # whole trees, read a level at a time
         self.bar = None
         self.x = None             # the connection to the X server, once asked (display())
@@ -577,9 +577,18 @@ class Walker:
         def inside(x, y, extents):
             ex, ey, ewidth, eheight = extents
             return ex <= x < ex + ewidth and ey <= y < ey + eheight
-        view, branch, shown = read()
-        if view is None or branch is None:
+        # The map and a main branch, found at the same places by two readings in a row: the window is laid out.
+        last = [None]
+
+        def placed():
+            found = read()
+            now = None if found[1] is None else (found[0]["extents"], found[1]["extents"])
+            steady, last[0] = now is not None and now == last[0], now
+            return found if steady else None
+        found = wait(placed, HANG_BOUND, 0.2)
+        if not found:
             return False
+        view, branch, shown = found
         alone = [(branch["description"], branch["name"])]
         if selection() == alone:
             return True
@@ -593,14 +602,14 @@ class Walker:
             if empty is None:
                 return False
             self.click_at(*empty)
-            if not wait(lambda: not selection(), 2, 0.1):
+            if not wait(lambda: not selection(), HANG_BOUND, 0.1):
                 return False
         x, y, width, height = branch["extents"]
         x, y = x + width // 2, y + height // 2
         if not inside(x, y, view["extents"]):
             return False  # scrolled out of sight
         self.click_at(x, y)
-        return bool(wait(lambda: selection() == alone, 2, 0.1))
+        return bool(wait(lambda: selection() == alone, HANG_BOUND, 0.1))
 
     def signature(self):
         """What the program shows, but for the inside of its views and its menu bar: every element's role, name and
@@ -717,7 +726,7 @@ class Walker:
 
     def walk_toolbar(self, document):
         title = run("xdotool", "getwindowname", self.window).strip()
-        buttons = wait(lambda: self.toolbar_buttons(title), 20, 0.2) or []
+        buttons = wait(lambda: self.toolbar_buttons(title), HANG_BOUND, 0.2) or []
         # The window's own buttons at the bar's end are the window manager's business.
         buttons = [b for b in buttons if b[0] not in ("Minimize", "Maximize", "Close")]
         say("toolbar:", ", ".join(b[0] for b in buttons))
@@ -934,7 +943,7 @@ def main():
     Atspi.init()
     if sys.argv[1] == "extents":
         walker = Walker(sys.argv[2], "")
-        node = wait(lambda: walker.app and next((n for n in walk(walker.app) if n.get_name() == sys.argv[3]), None), 20, 0.2)
+        node = wait(lambda: walker.app and next((n for n in walk(walker.app) if n.get_name() == sys.argv[3]), None), HANG_BOUND, 0.2)
         if node is None:
             sys.exit(1)
         # What shows of it: its rectangle cut by those of the elements holding it (the scroll view's).
@@ -954,17 +963,17 @@ def main():
         want = sys.argv[1] == "shows"
         name = sys.argv[3]
         present = (lambda: walker.has_role(name[5:])) if name.startswith("role:") else lambda: walker.has_element(name)
-        sys.exit(0 if wait(lambda: present() == want, 20, 0.2) else 1)
+        sys.exit(0 if wait(lambda: present() == want, HANG_BOUND, 0.2) else 1)
     if sys.argv[1] == "choose":
         walker = Walker(sys.argv[2], sys.argv[3])
-        if not wait(walker.find_bar, 20, 0.2):
+        if not wait(walker.find_bar, HANG_BOUND, 0.2):
             sys.exit("FAIL: no menu bar in the accessible tree")
         sys.exit(0 if walker.choose(sys.argv[4:]) else 1)
     app, window, log, document, table, shot = sys.argv[1:7]
     wanted = sys.argv[7].split(",") if len(sys.argv) > 7 else None
     walker = Walker(app, window, log, shot)
     started = time.time()
-    if not wait(walker.find_bar, 20, 0.2):
+    if not wait(walker.find_bar, HANG_BOUND, 0.2):
         sys.exit("FAIL: no menu bar in the accessible tree")
     say("menu bar:", ", ".join(walker.titles()))
     # The menus are read as they offer themselves with a main branch selected, as most items want (the click on the
