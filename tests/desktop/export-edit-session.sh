@@ -19,7 +19,7 @@ cat >"$XDG_CONFIG_HOME/plexmora/preferences.plist" <<PLIST
 PLIST
 
 # Waits until the window $1 has the keyboard; fails saying it is $2.
-keyboard_in() { wait_until 10 is_active "$1" || fail "$2 did not get the keyboard"; }
+keyboard_in() { wait_for is_active "$1" || fail "$2 did not get the keyboard"; }
 # F10, File > Export > RTF..., then Return through the sheet, the save dialog and the alert at the end; fails unless
 # the export folder then holds an RTF file.
 export_rtf() {

@@ -24,7 +24,7 @@ xdotool mousemove 0 0
 "$program" "$work/welcome.zvd" 2>"$work/err" &
 app=$!
 win=$(window_named "welcome.zvd") || fail "no document window"
-wait_until 10 is_active "$win" || fail "the document window did not get the keyboard"
+wait_for is_active "$win" || fail "the document window did not get the keyboard"
 xdotool key F10
 /usr/bin/python3 "$here/menu-keys.py" plexmora first || fail "F10 typed as the window showed left the menu bar stuck"
 gone '^Plexmora$' || fail "the splash stayed on the screen"
