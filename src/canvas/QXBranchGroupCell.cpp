@@ -201,7 +201,10 @@ void QXBranchGroupCell::reloadBranches() {
         for (auto* cell : {static_cast<QXLayoutCell*>(m_branchCell.get()), m_boundaryCell.get(), m_collapseCell.get()})
             if (cell)
                 cell->invalidateLayout();
-        if (m_compactLayout)
+        // The contours of the groups around depend on this one. A reload from this group's own layout (a main
+        // branch built once its side is dealt) is laid out in that pass: posting a whole reload from there would
+        // start the same reload again, without end.
+        if (m_compactLayout && !layoutInProgress())
             ctx->invalidateAll();
     }
 }

@@ -397,6 +397,38 @@ TEST_F(MapTest, CompactLayoutPacksSubtreesCloser) {
                                 "Gamma: 86 -87.1429 65.7143 37.1429\n");
 }
 
+// A main branch without a stored side is built once the centre deals it one, inside the centre's layout. Turned
+// compact, the map is laid out in that one pass and posts nothing more (it used to post a whole reload from there,
+// which posted the next: the window's run loop never went idle). The frames are those of a map opened compact.
+TEST_F(MapTest, CompactMindMapSettlesInOnePass) {
+    struct Recorder : QXLayoutContextObserver {
+        int layouts = 0;
+        void notifiedOfLayoutContextDidLayout(QXLayoutContext*) override { ++layouts; }
+    };
+    for (const bool storedSides : {false, true}) {
+        SCOPED_TRACE(storedSides ? "stored sides" : "sides dealt by the centre");
+        CanvasFixture::runPass();
+        auto opened = fixture.context("mindmap");
+        if (storedSides)
+            for (const auto& main : {alpha, beta, gamma})
+                opened->styleForNode(main.get())->setBranchLayoutType(QXBranchLayoutRight);
+        opened->setCompactLayout(true);
+        const std::string expected = frames(*opened);
+        auto toggled = fixture.context("mindmap");
+        toggled->performLayoutIfNeeded();
+        toggled->setCompactLayout(true);
+        toggled->performLayoutIfNeeded();
+        ASSERT_FALSE(toggled->needsLayout());
+        auto recorder = std::make_shared<Recorder>();
+        toggled->addObserver(recorder);
+        CanvasFixture::runPass();
+        EXPECT_EQ(recorder->layouts, 0);
+        EXPECT_FALSE(toggled->needsLayout());
+        EXPECT_EQ(frames(*toggled), expected);
+        ASSERT_NE(toggled->branchGroupCellForNode(alpha.get())->compactLayout(), nullptr);
+    }
+}
+
 TEST(CompactLayout, ContoursOfOneRectangle) {
     QXCompactLayout outline(nullptr);
     outline.addRect(Rect(0, 0, 100, 20).insetBy(-2, -2));
@@ -443,3 +475,4 @@ TEST_F(MapTest, NavigationFollowsTheLayout) {
 }
 
 } // namespace
+

@@ -2,6 +2,7 @@
 
 #include "CommandLineTestSupport.h"
 #include "support/TestSupport.h"
+#include "utilities/HSZipArchive.h"
 
 #include <array>
 #include <cstdio>
@@ -31,7 +32,7 @@ struct WelcomeDocumentTest : ::testing::Test {
 TEST_F(WelcomeDocumentTest, RegeneratedAndCommittedDocumentsPrintTheOutline) {
     const std::string regenerated = folder.file("welcome.zvd");
     ASSERT_EQ(run(makewelcome, {regenerated}).status, 0);
-    for (const std::string& path : {regenerated}) {
+    for (const std::string& path : {regenerated, std::string("examples/welcome.zvd")}) {
         auto printed = run(plexmora, {path});
         EXPECT_EQ(printed.status, 0) << path;
         EXPECT_EQ(printed.output, welcome::Outline) << path;
@@ -78,11 +79,17 @@ TEST_F(WelcomeDocumentTest, ErrorsGiveTheReasonAndAStatus) {
 }
 
 // The welcome map carries what it links: every export of it, and a pack-and-go, runs without a warning or a note, and
-// its "Read me" attachment comes out with the map.
+// its "Read me" attachment comes out with the map. So do the example and the copy the template pack holds.
 TEST_F(WelcomeDocumentTest, EveryExportOfTheWelcomeMapIsClean) {
     const std::string regenerated = folder.file("welcome.zvd");
     ASSERT_EQ(run(makewelcome, {regenerated}).status, 0);
-    for (const std::string& path : {regenerated}) {
+    const std::string fromPack = folder.file("template-welcome.zvd");
+    auto pack = HSZipArchive::withData(platform::Data::contentsOfFile("resources/Templates/DefaultAT.pack"));
+    ASSERT_TRUE(pack);
+    auto templateCopy = pack->dataByPath("Welcome.zvd");
+    ASSERT_TRUE(templateCopy);
+    ASSERT_TRUE(templateCopy->writeToFile(fromPack));
+    for (const std::string& path : {regenerated, std::string("examples/welcome.zvd"), fromPack}) {
         for (const char* extension :
              {"docx", "pptx", "rtf", "rtfd", "png", "pdf", "svg", "opml", "html", "zvdx", "qxp", "xml"}) {
             const std::string out = folder.file(std::string("out.") + extension);
