@@ -82,13 +82,18 @@ std::string withoutLineEndings(std::string text) {
 QXExportPanelController::QXExportPanelController() = default;
 
 int64_t QXExportPanelController::runAlert(const std::string& title, const std::string& message,
-                                          std::vector<std::string> buttons) {
+                                          std::vector<std::string> buttons, const std::string& windowTitle) {
     auto alert = std::make_shared<platform::Alert>();
     alert->setMessageText(title);
     alert->setInformativeText(message);
     for (auto& button : buttons)
         alert->addButtonWithTitle(button);
-    return alert->runModal() - platform::AlertFirstButtonReturn;
+    if (windowTitle.empty())
+        return alert->runModal() - platform::AlertFirstButtonReturn;
+    auto panel = alert->window();
+    panel->setTitle(windowTitle);
+    panel->center();
+    return platform::Application::shared().runModalForWindow(*panel) - platform::AlertFirstButtonReturn;
 }
 QXExportPanelController::~QXExportPanelController() {
     // A run put off to the next turn of the run loop goes with the sheet.

@@ -43,7 +43,9 @@ public:
     bool isAllowedExportType(int64_t type) const { return isAllowedExportType(type, m_parentWindowController); }
     static const std::vector<std::string>& wordBibliographyStyleNames();
     // A modal alert with the buttons; the index of the button chosen.
-    static int64_t runAlert(const std::string& title, const std::string& message, std::vector<std::string> buttons);
+    // With a window title, the alert's window takes it instead of the heading (for a heading that is a sentence).
+    static int64_t runAlert(const std::string& title, const std::string& message, std::vector<std::string> buttons,
+                            const std::string& windowTitle = {});
 
     // Option panes of types that plug their own in (the HTML pane): made once per sheet for the window.
     using PaneMaker =

@@ -138,7 +138,7 @@ void QXShareManager::showSettingsPanelForService(const std::string& service) {
     auto view = m_settingsController->view();
     m_sheet = std::make_shared<platform::Panel>(platform::Rect{{0, 0}, view->frame().size},
                                                 platform::Window::Titled | platform::Window::Closable);
-    m_sheet->setTitle(titleForService(service));
+    m_sheet->setTitle(QXShareViewController::sheetTitle(service, m_settingsController->type() == QXShareImageType));
     m_sheet->setContentView(view);
     m_settingsController->setSheet(m_sheet.get());
     m_sheet->setDelegate(this);

@@ -241,14 +241,20 @@ void QXShareViewController::awakeFromNib() {
     updateControls();
 }
 
+// Mail is named in the sentence ("Send via E-mail"); a saved copy is no way of sending and says what it does.
+std::string QXShareViewController::sheetTitle(const std::string& service, bool image) {
+    if (service != QXShareManager::MailService)
+        return platform::localizedString(image ? "Save a Copy as Image" : "Save a Copy");
+    std::string title = platform::localizedString(image ? "Send as Image to %@" : "Send via %@");
+    if (auto at = title.find("%@"); at != std::string::npos)
+        title.replace(at, 2, platform::localizedString("E-mail"));
+    return title;
+}
+
 void QXShareViewController::updateControls() {
     const bool image = m_type == QXShareManager::QXShareImageType;
     m_view = image ? m_imageView : m_fileView;
-    const std::string serviceTitle = m_service.empty() ? std::string() : QXShareManager::titleForService(m_service);
-    std::string title = platform::localizedString(image ? "Send as Image to %@" : "Send via %@");
-    if (auto at = title.find("%@"); at != std::string::npos)
-        title.replace(at, 2, serviceTitle);
-    titleField().setStringValue(title);
+    titleField().setStringValue(sheetTitle(m_service, image));
     showState(*m_zvCheck, m_fileZVActive);
     showState(*m_imageCheck, m_fileImageActive);
     m_zvPopUp->selectItemAtIndex(m_fileZVSelectedType);

@@ -49,6 +49,8 @@ public:
     bool isImgTypeSupportQuality() const { return m_fileImgSelectedType == 1; }
     static std::string documentExtension(int64_t type);
     static std::string pictureExtension(int64_t type);
+    // The sheet's title, over its options and in its title bar, for the service and the kind of item shared.
+    static std::string sheetTitle(const std::string& service, bool image);
 
     bool includeBranchConnections() const { return m_includeBranchConnections; }
     void setIncludeBranchConnections(bool on) { m_includeBranchConnections = on; }

@@ -29,8 +29,9 @@ platform::UserDefaults& defaults() {
     return platform::UserDefaults::standardUserDefaults();
 }
 
-int64_t exportAlert(const std::string& title, const std::string& message, std::vector<std::string> buttons) {
-    return QXExportPanelController::runAlert(title, message, std::move(buttons));
+int64_t exportAlert(const std::string& title, const std::string& message, std::vector<std::string> buttons,
+                    const std::string& windowTitle = {}) {
+    return QXExportPanelController::runAlert(title, message, std::move(buttons), windowTitle);
 }
 
 void reveal(const std::string& path) {
@@ -188,20 +189,21 @@ void QXWindowController::togglePack() {
     if (!document || !node)
         return;
     platform::Error error;
+    const std::string packTitle = platform::localizedString("Pack Document");
+    const std::string unpackTitle = platform::localizedString("Unpack Document");
     if (!document->isDocumentPacked()) {
-        if (exportAlert(
-                platform::localizedString("Pack the document."),
-                platform::localizedString("The document will be packed in single file, containing all the files "
-                                          "that are attached to it."),
-                {platform::localizedString("OK"), platform::localizedString("Cancel")}) != 0)
+        if (exportAlert(platform::localizedString("Pack the document."),
+                        platform::localizedString("The document will be packed in single file, containing all the "
+                                                  "files that are attached to it."),
+                        {platform::localizedString("OK"), platform::localizedString("Cancel")}, packTitle) != 0)
             return;
         if (!document->packDocument(document->linkedFiles(), {}, &error))
-            exportAlert(platform::localizedString("Pack the document."), error.failureReason, {"OK"});
+            exportAlert(platform::localizedString("Pack the document."), error.failureReason, {"OK"}, packTitle);
         return;
     }
     if (node->internalResources().empty()) {
         exportAlert(platform::localizedString("Unpacking of resources is impossible."),
-                    platform::localizedString("The document doesn't contain internal resources."), {"OK"});
+                    platform::localizedString("The document doesn't contain internal resources."), {"OK"}, unpackTitle);
         return;
     }
     auto panel = std::make_shared<platform::OpenPanel>();
@@ -217,7 +219,8 @@ void QXWindowController::togglePack() {
         return;
     defaults().setObjectForKey(panel->URLs().front(), "QXLastUnpackFolder");
     if (!document->unpackDocumentWithFolder(panel->URLs().front(), {}, &error))
-        exportAlert(platform::localizedString("Unpacking of resources is impossible."), error.failureReason, {"OK"});
+        exportAlert(platform::localizedString("Unpacking of resources is impossible."), error.failureReason, {"OK"},
+                    unpackTitle);
 }
 
 void QXWindowController::registerExportActions() {

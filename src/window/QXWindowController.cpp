@@ -301,7 +301,7 @@ void QXWindowController::documentOpenDelayed() {
     if (node->warnings().empty() || !isWindowLoaded())
         return;
     auto alert = std::make_shared<platform::Alert>();
-    alert->setMessageText("Some warnings occured. Would you like to review them now?");
+    alert->setMessageText("Some warnings occurred. Would you like to review them now?");
     alert->setInformativeText(
         "You can review warnings at any time by choosing\nView > Show Document Warnings.");
     alert->addButtonWithTitle("Review");

@@ -156,12 +156,14 @@ TEST_F(QXShareManagerTest, TheKindChoosesTheViewAndTheTitle) {
     settings.setType(QXShareManager::QXShareFileType);
     settings.setService(QXShareManager::MailService);
     EXPECT_EQ(settings.view(), settings.fileView());
-    EXPECT_EQ(settings.titleField().stringValue(), "Send via Send by E-mail...");
+    EXPECT_EQ(settings.titleField().stringValue(), "Send via E-mail");
     settings.setType(QXShareManager::QXShareImageType);
     settings.setImageSize({1001, 333});
     settings.setImageScale(50);
     EXPECT_EQ(settings.view(), settings.imageView());
-    EXPECT_EQ(settings.titleField().stringValue(), "Send as Image to Send by E-mail...");
+    EXPECT_EQ(settings.titleField().stringValue(), "Send as Image to E-mail");
+    settings.setService(QXShareManager::SaveCopyService);
+    EXPECT_EQ(settings.titleField().stringValue(), "Save a Copy as Image");
     EXPECT_EQ(settings.imageWidth(), 500);
     EXPECT_EQ(settings.imageHeight(), 166);
 }
@@ -235,7 +237,9 @@ TEST_F(QXShareManagerTest, TheToolbarButtonOffersTheServices) {
     Application::shared().setMenuResponder(nullptr);
     EXPECT_EQ(offered, (std::vector<std::string>{QXShareManager::MailService, QXShareManager::SaveCopyService}));
     ASSERT_TRUE(open.controller->window()->attachedSheet());
-    EXPECT_EQ(manager->settingsController()->titleField().stringValue(), "Send via Save a Copy...");
+    // Titled by what it does, over its options and in its title bar, without the menu item's dots.
+    EXPECT_EQ(manager->settingsController()->titleField().stringValue(), "Save a Copy");
+    EXPECT_EQ(open.controller->window()->attachedSheet()->title(), "Save a Copy");
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(open.controller->window()->attachedSheet(), nullptr);
 }

@@ -20,6 +20,10 @@
 #include "media/QXAttachToolsController.h"
 #include "media/QXCaptureToolsController.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/Alert.h"
+#include "support/TestSupport.h"
+#include "platform/ui/Application.h"
+#include "document/QXDocument.h"
 
 using windowtest::OpenWindow;
 
@@ -632,4 +636,35 @@ TEST(QXWindowControllerTest, TheNoteDividerDraggedShutsAndOpensThePane) {
     controller.showTextEditor();
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(manager.textNotePane()->frame().height(), 180);
+}
+
+// Pack... asks first and Unpack... says why it cannot: each alert's heading is a sentence, its window is titled
+// after the command. Cancel leaves the map unpacked; OK packs it.
+TEST(QXWindowControllerTest, PackAndUnpackAlertsAreTitledAfterTheCommand) {
+    OpenWindow open("");
+    ASSERT_TRUE(open.controller);
+    testsupport::TemporaryFolder folder;
+    platform::Error error;
+    ASSERT_TRUE(open.document->saveToURL(folder.file("map.zvd"), QXPlexmoraDocumentType,
+                                         platform::SaveOperationType::SaveAs, &error))
+        << error.failureReason;
+    std::vector<std::string> shown;
+    int64_t answer = 1;
+    platform::Application::shared().setModalResponder([&](platform::Window& window) -> std::optional<int64_t> {
+        auto* alert = platform::Alert::alertOfWindow(window);
+        if (!alert)
+            return std::nullopt;
+        shown.push_back(window.title() + " / " + alert->messageText());
+        return platform::AlertFirstButtonReturn + answer;
+    });
+    EXPECT_TRUE(open.controller->tryToPerform("togglePack:", nullptr));
+    EXPECT_FALSE(open.document->isDocumentPacked());
+    answer = 0;
+    EXPECT_TRUE(open.controller->tryToPerform("togglePack:", nullptr));
+    EXPECT_TRUE(open.document->isDocumentPacked());
+    EXPECT_TRUE(open.controller->tryToPerform("togglePack:", nullptr));
+    platform::Application::shared().setModalResponder(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Pack Document / Pack the document.",
+                                               "Pack Document / Pack the document.",
+                                               "Unpack Document / Unpacking of resources is impossible."}));
 }

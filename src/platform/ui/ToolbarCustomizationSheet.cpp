@@ -71,7 +71,7 @@ std::shared_ptr<ToolbarCustomizationSheet> ToolbarCustomizationSheet::make(Toolb
 
 ToolbarCustomizationSheet::ToolbarCustomizationSheet(Toolbar& toolbar)
     : Window({0, 0, 2 * Margin + Columns * ColumnWidth, 200}, Titled), m_toolbar(toolbar) {
-    setTitle(localizedString("Customize Toolbar…"));
+    setTitle(localizedString("Customize Toolbar"));
     ToolbarDelegate* delegate = toolbar.delegate();
     std::vector<std::string> labels;
     if (delegate)
