@@ -15,7 +15,8 @@
 
 // Draws the images of the import and pack-and-go progress panels (48 by 48 points, y downwards), the map's
 // attachment marker, the object list's link images and the outline's column images (32 by 32) and the overview's
-// moving pointer (16 by 16), the splash window's picture (420 by 260),
+// moving pointer (16 by 16), the splash window's picture (420 by 260), the documents' thumbnails of each layout
+// (128 by 128),
 // and writes them as PNG files into a folder. Given a second folder, it also draws the page backgrounds the
 // map offers (64 by 64 points, at one and two pixels per point) and the "no background" preview of their
 // chooser.
@@ -330,6 +331,85 @@ void drawSplash() {
     platform::TextLayout("Plexmora", name, centred).drawInRect({{0, 164}, {SplashSize.width, 48}});
 }
 
+// ---- Document thumbnails: a plain picture of each layout on a white sheet (128 by 128) ----
+
+constexpr platform::Size ThumbnailSize{128, 128};
+
+void thumbnailSheet() {
+    fill(BezierPath::withRect({{0, 0}, ThumbnailSize}), Color::whiteColor());
+    stroke(BezierPath::withRect({{0.5, 0.5}, {127, 127}}), Color::gray(0.7), 1);
+}
+
+// A central topic with six branches.
+void drawMindMapThumbnail() {
+    thumbnailSheet();
+    const Color blue = Color::rgb(0.16, 0.36, 0.72);
+    const Point centre{64, 64};
+    const Point ends[] = {{22, 26}, {16, 64}, {22, 102}, {106, 26}, {112, 64}, {106, 102}};
+    for (const auto& end : ends) {
+        BezierPath branch;
+        branch.moveTo(centre);
+        branch.curveTo(end, {(centre.x + end.x) / 2, centre.y}, {(centre.x + end.x) / 2, end.y});
+        stroke(branch, blue, 2.5);
+        auto leaf = BezierPath::withRoundedRect({{end.x - 13, end.y - 6}, {26, 12}}, 5, 5);
+        fill(leaf, Color::rgb(0.87, 0.92, 1.0));
+        stroke(leaf, blue, 1.5);
+    }
+    auto topic = BezierPath::withRoundedRect({{40, 52}, {48, 24}}, 8, 8);
+    fill(topic, Color::rgb(0.98, 0.62, 0.18));
+    stroke(topic, Color::rgb(0.6, 0.33, 0.05), 1.5);
+}
+
+// Rows of an outline, indented by level.
+void drawOutlineThumbnail() {
+    thumbnailSheet();
+    const Color text = Color::gray(0.45);
+    const Color bullet = Color::rgb(0.16, 0.36, 0.72);
+    const std::pair<int, double> rows[] = {{0, 70}, {1, 60}, {2, 44}, {2, 52}, {1, 64}, {0, 76}, {1, 50}, {2, 40}};
+    double y = 16;
+    for (const auto& [level, length] : rows) {
+        const double x = 14 + level * 16;
+        fill(BezierPath::withOval({{x, y - 3}, {6, 6}}), bullet);
+        line({x + 12, y}, {x + 12 + length, y}, level == 0 ? Color::gray(0.2) : text, level == 0 ? 3 : 2);
+        y += 13.5;
+    }
+}
+
+// A time line with ticks and events above and below it.
+void drawTimelineThumbnail() {
+    thumbnailSheet();
+    const Color axis = Color::gray(0.3);
+    const Color event = Color::rgb(0.12, 0.55, 0.45);
+    line({10, 64}, {118, 64}, axis, 3);
+    for (double x = 14; x < 118; x += 13)
+        line({x, 58}, {x, 70}, axis, 1.5);
+    const std::pair<double, double> events[] = {{27, 34}, {53, 94}, {79, 34}, {105, 94}};
+    for (const auto& [x, y] : events) {
+        line({x, 64}, {x, y}, event, 1.5);
+        auto box = BezierPath::withRoundedRect({{x - 13, y - 7}, {26, 14}}, 4, 4);
+        fill(box, Color::rgb(0.8, 0.93, 0.88));
+        stroke(box, event, 1.5);
+    }
+}
+
+// A Gantt chart: a task table beside bars laid out in time.
+void drawGanttThumbnail() {
+    thumbnailSheet();
+    const Color grid = Color::gray(0.85);
+    const Color bar = Color::rgb(0.16, 0.36, 0.72);
+    fill(BezierPath::withRect({{1, 1}, {126, 16}}), Color::gray(0.93));
+    line({40, 1}, {40, 127}, Color::gray(0.7), 1);
+    for (double x = 56; x < 127; x += 16)
+        line({x, 17}, {x, 127}, grid, 1);
+    const std::pair<double, double> tasks[] = {{44, 30}, {64, 36}, {90, 24}, {60, 18}, {76, 40}, {104, 18}};
+    double y = 28;
+    for (const auto& [start, length] : tasks) {
+        line({8, y}, {32, y}, Color::gray(0.45), 2);
+        fill(BezierPath::withRoundedRect({{start, y - 5}, {length, 10}}, 2, 2), bar);
+        y += 17;
+    }
+}
+
 // ---- Page backgrounds: tiles that repeat without seams ----
 
 void drawPaperTile() {
@@ -433,7 +513,11 @@ int main(int argc, char** argv) {
                    write(folder, "outline_column_attachment", drawColumnAttachment, {32, 32}) &&
                    write(folder, "outline_column_icons", drawColumnIcons, {32, 32}) &&
                    write(folder, "outline_column_indicators", drawColumnIndicators, {32, 32}) &&
-                   write(folder, "qx_splash", drawSplash, SplashSize);
+                   write(folder, "qx_splash", drawSplash, SplashSize) &&
+                   write(folder, "doc_thumbnail_mindmap", drawMindMapThumbnail, ThumbnailSize) &&
+                   write(folder, "doc_thumbnail_outline", drawOutlineThumbnail, ThumbnailSize) &&
+                   write(folder, "doc_thumbnail_timeline", drawTimelineThumbnail, ThumbnailSize) &&
+                   write(folder, "doc_thumbnail_gantt", drawGanttThumbnail, ThumbnailSize);
     if (written && argc == 3)
         written = writeBackgrounds(argv[2]);
     return written ? 0 : 1;
