@@ -235,7 +235,7 @@ double bareSaveSeconds(const fs::path& package) {
     return elapsed;
 }
 
-// Saving a map as a native document (`plexmora MAP --save-as COPY`, which draws its preview and thumbnail) beside
+// Saving a map as a native document (`plexmora MAP --save-as COPY`, which draws its preview) beside
 // opening it (`plexmora MAP`), each a child process timed by its processor time. Counters: the ratio of the save to
 // the open (target: within 1.5), the save's peak resident memory (target: under 250 MB) and its ratio to the bare
 // libraries' parse and write of the same contents.

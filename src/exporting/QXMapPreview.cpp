@@ -483,21 +483,30 @@ platform::Data QXMapPreview::pngPreview(QXDocumentNode& node, const std::string&
     return pngPicture(node, layoutName, AllIncluded, maximum);
 }
 
+platform::Data QXMapPreview::layoutThumbnail(int64_t layout) {
+    const char* name = layout == 7   ? "doc_thumbnail_gantt"
+                       : layout == 4 ? "doc_thumbnail_timeline"
+                       : layout == 3 ? "doc_thumbnail_outline"
+                                     : "doc_thumbnail_mindmap";
+    auto image = platform::Image::named(name);
+    return image ? image->pngRepresentation() : platform::Data();
+}
+
 void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
-    // The canvas lays out by recursion: a map nested deeper than any drawn map is saved without pictures.
+    if (auto thumbnail = layoutThumbnail(node.documentLayout()); !thumbnail.empty())
+        node.setDataNamed(thumbnail, "thumbnail");
+    // The canvas lays out by recursion: a map nested deeper than any drawn map is saved without a preview.
     for (const auto& branch : node.allBranches())
         if (branch->level() > 1000)
             return;
     if (isPrintPictureLayout(node.documentLayout())) {
         if (auto preview = printPicture(node, node.documentLayout(), {PreviewSide, PreviewSide}))
             node.setDataNamed(preview->jpegRepresentation(0.8), "preview");
-        if (auto thumbnail = printPicture(node, node.documentLayout(), {ThumbnailSide, ThumbnailSide}))
-            node.setDataNamed(thumbnail->pngRepresentation(), "thumbnail");
         return;
     }
-    // One layout for both pictures, each drawn at its own size. The first measures all text from its characters'
-    // advances and gives the preview's scale; text whose font is under half a pixel at that scale cannot show, and
-    // when larger text was measured otherwise than shaping measures it, the map is laid out again with it shaped.
+    // The first layout measures all text from its characters' advances and gives the preview's scale; text whose
+    // font is under half a pixel at that scale cannot show, and when larger text was measured otherwise than shaping
+    // measures it, the map is laid out again with it shaped.
     const std::string layoutName = pictureLayoutName(node.documentLayout());
     auto glance = std::make_shared<GlanceMeasurer>(std::numeric_limits<double>::infinity());
     auto context = pictureContext(node, layoutName, AllIncluded, {});
@@ -514,9 +523,6 @@ void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
     if (auto preview = drawnPicture(context, {PreviewSide, PreviewSide}, nullptr))
         if (auto data = preview->jpegRepresentation(0.8); !data.empty())
             node.setDataNamed(data, "preview");
-    if (auto thumbnail = drawnPicture(context, {ThumbnailSide, ThumbnailSide}, nullptr))
-        if (auto data = thumbnail->pngRepresentation(); !data.empty())
-            node.setDataNamed(data, "thumbnail");
     context->invalidate();
     context.reset();
     glance.reset();

@@ -11,12 +11,11 @@ class QXDocumentNode;
 class QXWindowControlling;
 
 // Pictures of a document's map drawn with a private layout context, so that no window is disturbed: the export
-// picture, the JPEG "preview" and the PNG "thumbnail" saved into the package. A window uses its own layout; a
-// document saved without a window uses its stored one.
+// picture and the JPEG "preview" saved into the package. A window uses its own layout; a document saved without a
+// window uses its stored one. The PNG "thumbnail" beside it is the application's picture of the layout.
 class QXMapPreview {
 public:
     static constexpr double PreviewSide = 2048;
-    static constexpr double ThumbnailSide = 256;
     // Everything but the selection.
     static constexpr int32_t AllIncluded = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x40;
 
@@ -83,8 +82,11 @@ public:
     static platform::Data jpegPreview(QXDocumentNode& node, const std::string& layoutName,
                                       platform::Size maximum = {PreviewSide, PreviewSide});
     static platform::Data pngPreview(QXDocumentNode& node, const std::string& layoutName, platform::Size maximum);
-    // Stores "preview" and "thumbnail" into the node, drawn in its stored layout.
+    // Stores "preview", drawn in the node's stored layout, and that layout's "thumbnail" into the node.
     static void storePreviewImages(QXDocumentNode& node);
+    // The PNG saved as "thumbnail" for a layout number: the application's image of the Gantt (7), timeline (4),
+    // outline (3) or, for any other layout, mind map layout. Empty when the image is missing.
+    static platform::Data layoutThumbnail(int64_t layout);
     // The layout name pictures of a layout number are drawn in.
     static std::string pictureLayoutName(int64_t layout);
 };

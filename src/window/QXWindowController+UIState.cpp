@@ -107,10 +107,17 @@ void QXWindowController::documentWillSave(bool implicitlyCancellableAutosave) {
     node->saveIgnoredWords();
 }
 
+// The thumbnail is the layout's picture, never drawn; off the main thread it is the only picture stored, and the
+// cache is left alone.
 void QXWindowController::savePreviewImages(bool onMainThread) {
     auto* node = documentNode();
-    if (!node || !onMainThread)
+    if (!node)
         return;
+    if (!onMainThread) {
+        if (auto thumbnail = QXMapPreview::layoutThumbnail(documentLayout()); !thumbnail.empty())
+            node->setDataNamed(thumbnail, "thumbnail");
+        return;
+    }
     auto preview = m_cachedPreview.find("preview_data");
     if (preview == m_cachedPreview.end() || preview->second.empty())
         preview = m_cachedPreview.insert_or_assign("preview_data", generateJPGPreview()).first;
@@ -118,11 +125,8 @@ void QXWindowController::savePreviewImages(bool onMainThread) {
         node->setDataNamed(preview->second, "preview");
     auto thumbnail = m_cachedPreview.find("thumbnail_data");
     if (thumbnail == m_cachedPreview.end() || thumbnail->second.empty())
-        thumbnail = m_cachedPreview
-                        .insert_or_assign("thumbnail_data",
-                                          generatePNGPreviewWithMaxImageSize(
-                                              {QXMapPreview::ThumbnailSide, QXMapPreview::ThumbnailSide}))
-                        .first;
+        thumbnail =
+            m_cachedPreview.insert_or_assign("thumbnail_data", QXMapPreview::layoutThumbnail(documentLayout())).first;
     if (!thumbnail->second.empty())
         node->setDataNamed(thumbnail->second, "thumbnail");
 }

@@ -1,4 +1,7 @@
 #include "support/GeneratedMaps.h"
+#include "support/TestSupport.h"
+
+#include "../model/CommandLineTestSupport.h"
 
 #include "canvas/QXLayoutContext.h"
 #include "exporting/QXExportRun.h"
@@ -13,6 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 // The export sheet's PNG, JPEG and TIFF are drawn a band of rows at a time; they must show what the whole picture
 // shows.
@@ -152,44 +159,110 @@ TEST(MapPNGPicture, SavedPicturesShowWhatTheShapedLayoutShows) {
                 branch->setTitle(branch->title() + " Überprüfung 東京 ﬁnal, a title long enough to wrap over a line");
         QXMapPreview::storePreviewImages(*document);
         auto preview = document->dataNamed("preview");
-        auto thumbnail = document->dataNamed("thumbnail");
-        ASSERT_TRUE(preview && thumbnail) << c.name;
+        ASSERT_TRUE(preview) << c.name;
         auto shapedPreview = QXMapPreview::exportPicture(*document, "mindmap", QXMapPreview::AllIncluded,
                                                          {QXMapPreview::PreviewSide, QXMapPreview::PreviewSide});
-        auto shapedThumbnail = QXMapPreview::exportPicture(*document, "mindmap", QXMapPreview::AllIncluded,
-                                                           {QXMapPreview::ThumbnailSide, QXMapPreview::ThumbnailSide});
-        ASSERT_TRUE(shapedPreview && shapedThumbnail) << c.name;
+        ASSERT_TRUE(shapedPreview) << c.name;
         auto expectedPreview = decoded(shapedPreview->jpegRepresentation(0.8));
-        auto expectedThumbnail = shapedThumbnail->representations().front();
         auto savedPreview = decoded(*preview);
-        auto savedThumbnail = decoded(*thumbnail);
-        ASSERT_TRUE(expectedPreview && savedPreview && savedThumbnail) << c.name;
+        ASSERT_TRUE(expectedPreview && savedPreview) << c.name;
         ASSERT_EQ(savedPreview->pixelsWide(), expectedPreview->pixelsWide()) << c.name;
         ASSERT_EQ(savedPreview->pixelsHigh(), expectedPreview->pixelsHigh()) << c.name;
-        ASSERT_EQ(savedThumbnail->pixelsWide(), expectedThumbnail->pixelsWide()) << c.name;
-        ASSERT_EQ(savedThumbnail->pixelsHigh(), expectedThumbnail->pixelsHigh()) << c.name;
         EXPECT_EQ(differingPixels(*savedPreview, *expectedPreview, 24), 0) << c.name;
-        EXPECT_EQ(differingPixels(*savedThumbnail, *expectedThumbnail, 8), 0) << c.name;
         if (c.topics == 10) { // the same file
             EXPECT_EQ(*preview, shapedPreview->jpegRepresentation(0.8)) << c.name;
-            EXPECT_EQ(*thumbnail, shapedThumbnail->pngRepresentation()) << c.name;
         }
     }
 }
 
-// The examples' pictures are drawn again byte for byte.
+// The examples' previews are drawn again byte for byte; the thumbnails they were saved with stay until they are saved
+// again, which stores their layout's picture.
 TEST(MapPNGPicture, TheExamplesPreviewsAreDrawnAgainAsStored) {
     for (const char* path : {"examples/welcome.zvd", "examples/project.zvd"}) {
         platform::Error error;
         auto document = QXDocumentNode::withFilePath(path, &error);
         ASSERT_TRUE(document) << path << ": " << error.failureReason;
         auto stored = document->dataNamed("preview");
-        ASSERT_TRUE(stored) << path;
+        auto storedThumbnail = document->dataNamed("thumbnail");
+        ASSERT_TRUE(stored && storedThumbnail) << path;
+        EXPECT_TRUE(document->thumbnail()) << path;
         const platform::Data kept = *stored;
+        const platform::Data layoutThumbnail = QXMapPreview::layoutThumbnail(document->documentLayout());
+        ASSERT_FALSE(layoutThumbnail.empty());
+        EXPECT_NE(*storedThumbnail, layoutThumbnail) << path;
+        auto reread = QXDocumentNode::withZipData(*document->zipData(&error), &error);
+        ASSERT_TRUE(reread) << path;
+        EXPECT_EQ(reread->dataNamed("thumbnail"), storedThumbnail) << path;
         QXMapPreview::storePreviewImages(*document);
         auto drawn = document->dataNamed("preview");
         ASSERT_TRUE(drawn) << path;
         EXPECT_EQ(*drawn, kept) << path;
+        EXPECT_EQ(document->dataNamed("thumbnail"), layoutThumbnail) << path;
+    }
+}
+
+// A map saved by the command line in each layout carries that layout's picture as its thumbnail, as unzip and an
+// outside PNG decoder read it; a map nested too deeply for a preview still gets one.
+TEST(MapPNGPicture, TheCommandLineSavesTheLayoutsPictureAsThumbnail) {
+    const std::string plexmora = commandline::builtProgram("plexmora");
+    if (!std::filesystem::exists(plexmora) || std::system("python3 -c '' && unzip -v >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs the built program, python3 and unzip";
+    testsupport::TemporaryFolder folder;
+    const std::string input = folder.file("in.zvd"), output = folder.file("out.zvd");
+    auto contents = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto pixels = [&](const std::string& png) {
+        const std::string ppm = folder.file("decoded.ppm");
+        const std::string command = "python3 tests/window/png-to-ppm.py " + testsupport::shellQuoted(png) + " > " +
+                                    testsupport::shellQuoted(ppm);
+        return std::system(command.c_str()) == 0 ? contents(ppm) : std::string();
+    };
+    std::map<std::string, std::string> savedPictures;
+    const struct {
+        int layout;
+        const char* picture;
+        bool deep = false;
+    } cases[] = {{0, "mindmap"}, {1, "mindmap"},  {2, "mindmap"}, {3, "outline"}, {4, "timeline"},
+                 {5, "mindmap"}, {6, "mindmap"},  {7, "gantt"},   {8, "mindmap"}, {4, "timeline", true}};
+    for (const auto& c : cases) {
+        const std::string label = std::to_string(c.layout) + (c.deep ? " deep" : "");
+        auto document = testsupport::tallMap(2, 3);
+        if (c.deep) {
+            auto branch = document->rootBranches().front();
+            for (int level = 0; level < 1010; ++level) {
+                auto child = testsupport::titledBranch("Level " + std::to_string(level));
+                branch->insertBranchAtIndex(child, -1);
+                branch = child;
+            }
+        }
+        document->setDocumentLayout(c.layout);
+        platform::Error error;
+        auto data = document->zipData(&error);
+        ASSERT_TRUE(data && data->writeToFile(input, true, &error)) << label;
+        std::filesystem::remove(output);
+        ASSERT_EQ(commandline::run(plexmora, {input, "--save-as", output}).status, 0) << label;
+        const std::string thumbnail = folder.file("thumbnail.png");
+        ASSERT_EQ(std::system(("unzip -p " + testsupport::shellQuoted(output) + " thumbnail > " +
+                               testsupport::shellQuoted(thumbnail))
+                                  .c_str()),
+                  0)
+            << label;
+        const std::string bytes = contents(thumbnail);
+        ASSERT_FALSE(bytes.empty()) << label;
+        // Each picture is decoded once; the other saves of it carry the same bytes.
+        auto [first, added] = savedPictures.try_emplace(c.picture, bytes);
+        if (added) {
+            const std::string expected = pixels("resources/images/doc_thumbnail_" + std::string(c.picture) + ".png");
+            ASSERT_FALSE(expected.empty()) << label;
+            EXPECT_EQ(pixels(thumbnail), expected) << label;
+        }
+        EXPECT_EQ(bytes, first->second) << label;
+        auto reopened = QXDocumentNode::withFilePath(output, &error);
+        ASSERT_TRUE(reopened) << label;
+        EXPECT_EQ(reopened->documentLayout(), c.layout) << label;
+        EXPECT_EQ(reopened->hasDataNamed("preview"), !c.deep) << label;
     }
 }
 

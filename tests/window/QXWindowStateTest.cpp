@@ -43,7 +43,7 @@ TEST(QXWindowStateTest, InterfaceStateIsSavedAndReadBack) {
     EXPECT_EQ(controller.viewsManager().textNoteHeight(), 180);
 }
 
-// The pictures written on save: present, decodable, and in the map's proportions.
+// The pictures written on save: the preview in the map's proportions, and the layout's picture as thumbnail.
 TEST(QXWindowStateTest, SaveWritesPreviewAndThumbnail) {
     testsupport::TemporaryFolder folder;
     const std::string path = folder.file("pictures.zvd");
@@ -62,17 +62,35 @@ TEST(QXWindowStateTest, SaveWritesPreviewAndThumbnail) {
     context->invalidate();
     const double ratio = cells.width() / cells.height();
     EXPECT_NEAR(preview->size().width / preview->size().height, ratio, 0.05);
-    EXPECT_NEAR(thumbnail->size().width / thumbnail->size().height, ratio, 0.1);
-    EXPECT_LE(std::max(thumbnail->size().width, thumbnail->size().height), QXMapPreview::ThumbnailSide);
+    const platform::Data mindMapPicture = QXMapPreview::layoutThumbnail(QXLayoutMindMap);
+    EXPECT_EQ(node->dataNamed("thumbnail"), mindMapPicture);
     // Two saves without an edit reuse the pictures; an edit draws them again.
     auto& cache = open.controller->cachedPreview();
     ASSERT_TRUE(cache.contains("preview_data"));
+    EXPECT_EQ(cache["thumbnail_data"], mindMapPicture);
     auto first = cache["preview_data"];
     open.document->undoManager().beginUndoGrouping();
     node.reset();
     open.controller->documentNode()->rootBranches().front()->setTitle("A much longer title than the welcome one");
     open.document->undoManager().endUndoGrouping();
     EXPECT_FALSE(cache.contains("preview_data"));
+    EXPECT_FALSE(cache.contains("thumbnail_data"));
+    // A save in the Gantt layout stores its picture; asked off the main thread, only that picture is stored and the
+    // cache is left alone.
+    open.controller->setDocumentLayout(QXLayoutGantt);
+    auto* saved = open.controller->documentNode();
+    saved->removeDataNamed("preview");
+    saved->removeDataNamed("thumbnail");
+    open.controller->savePreviewImages(false);
+    EXPECT_EQ(saved->dataNamed("thumbnail"), QXMapPreview::layoutThumbnail(QXLayoutGantt));
+    EXPECT_FALSE(saved->hasDataNamed("preview"));
+    EXPECT_TRUE(cache.empty());
+    ASSERT_TRUE(open.document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::Save, &error));
+    auto gantt = QXDocumentNode::withFilePath(path, &error);
+    ASSERT_TRUE(gantt);
+    EXPECT_EQ(gantt->dataNamed("thumbnail"), QXMapPreview::layoutThumbnail(QXLayoutGantt));
+    EXPECT_NE(gantt->dataNamed("thumbnail"), mindMapPicture);
+    EXPECT_TRUE(gantt->preview());
 }
 
 TEST(QXWindowStateTest, EmptyMapGivesASmallPreviewOfThePage) {
