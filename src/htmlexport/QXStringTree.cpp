@@ -5,6 +5,17 @@
 
 #include <algorithm>
 
+QXStringTree::~QXStringTree() {
+    std::vector<std::shared_ptr<QXStringTree>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::shared_ptr<QXStringTree> tree = std::move(pending.back());
+        pending.pop_back();
+        if (tree && tree.use_count() == 1)
+            for (auto& child : tree->m_children)
+                pending.push_back(std::move(child));
+    }
+}
+
 void QXStringTree::addChild(std::shared_ptr<QXStringTree> child) {
     if (child)
         m_children.push_back(std::move(child));

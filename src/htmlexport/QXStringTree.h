@@ -15,6 +15,13 @@ public:
     QXStringTree() = default;
     QXStringTree(std::string string, std::optional<std::string> linkId)
         : m_string(std::move(string)), m_linkId(std::move(linkId)) {}
+    QXStringTree(const QXStringTree&) = default;
+    QXStringTree(QXStringTree&&) = default;
+    QXStringTree& operator=(const QXStringTree&) = default;
+    QXStringTree& operator=(QXStringTree&&) = default;
+    // Takes apart the subtrees only this tree holds one level at a time: a deep tree ends without a recursion
+    // as deep as itself.
+    ~QXStringTree();
 
     const std::string& string() const { return m_string; }
     void setString(const std::string& string) { m_string = string; }
