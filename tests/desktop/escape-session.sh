@@ -70,6 +70,7 @@ Search & Replace|key ctrl+f
 Media Library|key ctrl+alt+m
 Preferences|key ctrl+comma
 Audio Note|menu Insert Capture Sound_Note
+Pack Document|menu File Pack...
 TABLE
 
 # A picture export: its sheet, the save chooser, then the alert that says it is done.
