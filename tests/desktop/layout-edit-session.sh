@@ -5,6 +5,8 @@
 #    bar, Ctrl+S: the saved map holds the title, and the new layout (the switch came before the save).
 # 2. Ctrl+Alt+T opens the note pane of that branch, a note is typed; View > Layout > Left-Right, Ctrl+S: the saved
 #    map holds the note, and the new layout.
+# 3. The thumbnail saved in Left-Right is the mind map's picture; View > Layout > Outline, Insert > Sub-Branch, Ctrl+S:
+#    it is the outline's picture.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -14,7 +16,7 @@ session_begin
 # Prints, from the saved map read whole: "title=" and the title of each branch (its XML), one a line, "note=" and the
 # text of each note's file, and "layout=" with the number of the layout the map was saved in (its interface state).
 saved_map() {
-    /usr/bin/python3 - "$work/map.zvd" <<'PY'
+    /usr/bin/python3 - "$work/map.zvd" "$work/thumbnail.png" <<'PY'
 import plistlib, sys, zipfile
 import xml.etree.ElementTree as ET
 with zipfile.ZipFile(sys.argv[1]) as package:
@@ -27,6 +29,7 @@ with zipfile.ZipFile(sys.argv[1]) as package:
         if target.startswith("local:") and target[6:] in package.namelist():
             print("note=" + package.read(target[6:]).decode("utf-8", "replace").replace("\n", " "))
     print("layout=%s" % plistlib.loads(package.read("ui-state.plist")).get("view"))
+    open(sys.argv[2], "wb").write(package.read("thumbnail"))
 PY
 }
 # Saves with Ctrl+S and reads the saved map into $saved.
@@ -71,6 +74,22 @@ save_and_read
 saved_holds "note=.*Noted before the switch.*" "the note typed before View > Layout > Left-Right"
 saved_holds "layout=2" "Left-Right, the layout switched to,"
 echo "a note typed before a layout switch from the menu bar is saved"
+
+# 3. The saved thumbnail is the picture of the layout the map is saved in, pixel for pixel.
+thumbnail_is() {
+    /usr/bin/python3 tests/window/png-to-ppm.py "$work/thumbnail.png" >"$work/saved.ppm" &&
+        /usr/bin/python3 tests/window/png-to-ppm.py "resources/images/doc_thumbnail_$1.png" >"$work/expected.ppm" &&
+        cmp -s "$work/saved.ppm" "$work/expected.ppm"
+}
+thumbnail_is mindmap || fail "the thumbnail saved in Left-Right is not the mind map's picture"
+switch_layout Outline
+# The pictures saved last stay until the map is edited: a branch inserted from the menu bar.
+repainted "$win" menu_pick Insert Sub-Branch || fail "Insert > Sub-Branch changed nothing in the outline"
+xdotool key Return
+save_and_read
+saved_holds "layout=3" "Outline, the layout switched to,"
+thumbnail_is outline || fail "the thumbnail saved after View > Layout > Outline is not the outline's picture"
+echo "the saved thumbnail is the picture of the layout chosen from the menu bar"
 xdotool key ctrl+q
 ended "Ctrl+Q"
 echo "PASS"
