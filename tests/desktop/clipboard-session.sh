@@ -42,7 +42,7 @@ steady "$source_window" || fail "the first window did not settle"
 steady "$target_window" || fail "the second window did not settle"
 xdotool windowsize "$source_window" 640 900 windowmove "$source_window" 0 0
 xdotool windowsize "$target_window" 640 900 windowmove "$target_window" 640 0
-size_of() { xwininfo -id "$1" | awk '/^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print w "x" h}'; }
+size_of() { window_info "$1" | awk '/^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print w "x" h}'; }
 sized() { [ "$(size_of "$1")" = 640x900 ]; }
 for window in "$source_window" "$target_window"; do
     wait_for sized "$window" || fail "window $window did not take the size 640x900 ($(size_of "$window"))"

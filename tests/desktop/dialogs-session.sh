@@ -18,7 +18,7 @@ cp tests/data/model/welcome.zvd "$work/map.zvd"
 
 # "X Y WIDTH HEIGHT" of the X window $1 on the screen, and of its window manager's frame around it.
 client_of() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2}
+    window_info "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2}
                              /Height:/{h=$2} END{print x, y, w, h}'
 }
 frame_of() {

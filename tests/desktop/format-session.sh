@@ -30,7 +30,7 @@ pick() {
     at=$(centre_of --within GtkPopover "$3") || fail "no item $3 in the menu"
     set -- $at
     xdotool mousemove --window "$menu" "$1" "$2" click 1
-    wait_for sh -c '! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable' sh "$menu" || fail "the menu stayed open after $3"
+    wait_for sh -c '[ -z "$1" ] || ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable' sh "$menu" || fail "the menu stayed open after $3"
     steady "$win" || fail "the window did not settle after $3"
 }
 save() { save_file "$work/welcome.zvd"; }

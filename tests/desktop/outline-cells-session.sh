@@ -61,7 +61,7 @@ xdotool mousemove --window "$window" "$x" "$y" click 1
 # A new top-level window, shown: the pop-up menu.
 menu_shown() {
     for menu in $(xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' | sort | comm -13 "$work/before" -); do
-        xwininfo -id "$menu" | grep -q "Map State: IsViewable" && return 0
+        window_info "$menu" | grep -q "Map State: IsViewable" && return 0
     done
     return 1
 }
@@ -73,7 +73,7 @@ echo "menu: ${WIDTH}x${HEIGHT} at $X,$Y"
 # Three items, High the last: a point in the lowest sixth of the menu.
 xdotool mousemove "$((X + WIDTH / 2))" "$((Y + HEIGHT - HEIGHT / 6))" click 1
 # The keys go to the window again once the menu has gone.
-menu_gone() { ! xwininfo -id "$menu" 2>/dev/null | grep -q "Map State: IsViewable"; }
+menu_gone() { ! window_info "$menu" | grep -q "Map State: IsViewable"; }
 wait_for menu_gone || fail "the pop-up menu stayed after the click on High"
 win=$window
 save_file "$work/tasks.zvd" "Ctrl+S did not save tasks.zvd"

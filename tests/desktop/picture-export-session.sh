@@ -46,7 +46,7 @@ export_as() {
     menu=$(new_window)
     at=$(centre_of --within GtkPopover "$1") || fail "no $1 in the Format menu"
     xdotool mousemove --window "$menu" $at click 1
-    wait_for sh -c '! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable' sh "$menu" || fail "the menu stayed open after $1"
+    wait_for sh -c '[ -z "$1" ] || ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable' sh "$menu" || fail "the menu stayed open after $1"
     at=$(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Export "Export...") || fail "no Export... in the sheet"
     set -- "$1" "$2" $at
     xdotool mousemove --window "$sheet" $(($3 + $5 / 2)) $(($4 + $6 / 2)) click 1

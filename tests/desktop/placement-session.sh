@@ -12,15 +12,32 @@ cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 
 windows() { xdotool search --onlyvisible --name . 2>/dev/null | sort; }
 new_window() { windows | comm -13 "$work/before" - | head -n 1 | grep .; }
+# Whether window $1 is a normal window (not a menu's or a tip's, which come and go).
+normal() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_NORMAL'; }
+# Sets $opened to a normal window opened since $work/before that stands cascaded from the map's.
+placed() {
+    for opened in $(windows | comm -13 "$work/before" -); do
+        normal "$opened" && cascaded "$opened" && return 0
+    done
+    return 1
+}
+# The windows opened since $work/before: "TITLE at X Y WIDTH HEIGHT".
+new_windows() {
+    for w in $(windows | comm -13 "$work/before" -); do
+        echo "\"$(xdotool getwindowname "$w" 2>/dev/null)\" at $(corner_of "$w")" \
+            "($(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | sed 's/.*= //'));"
+    done
+}
 # "X Y WIDTH HEIGHT" of the window on the screen.
 corner_of() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+    window_info "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
         /^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print x, y, w, h}'
 }
 screen=$(xwininfo -root | awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w, h}')
 # Whether window $1 stands down and right of the map window's corner, wholly on the screen.
 cascaded() {
     set -- $(corner_of "$1") $map_place $screen
+    [ $# -eq 10 ] || return 1
     [ "$1" -gt "$5" ] && [ "$2" -gt "$6" ] && [ $(($1 + $3)) -le "$9" ] && [ $(($2 + $4)) -le "${10}" ]
 }
 # Opens the menu $1 of the map window's menu bar with the pointer and chooses the items that follow with the keys
@@ -57,9 +74,7 @@ while IFS='|' read -r what path close; do
     windows >"$work/before"
     eval "choose $path"
     wait_for new_window >/dev/null || fail "$what opened no window"
-    opened=$(new_window)
-    wait_for cascaded "$opened" ||
-        fail "$what opened its window at $(corner_of "$opened"), not down and right of the map's at $map_place"
+    wait_for placed || fail "$what opened no window down and right of the map's at $map_place: $(new_windows)"
     echo "$what: $(xdotool getwindowname "$opened") at $(corner_of "$opened")"
     if [ "$close" = close ]; then
         focus "$opened"

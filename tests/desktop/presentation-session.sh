@@ -39,7 +39,7 @@ has_size() { [ "$(size_of "$win")" = "$1" ]; }
 size_of() { "$shot" "$1" | sed 's/.*size=\([0-9x]*\).*/\1/'; }
 # "X,Y WxH" of window $1 on the screen, as the X server has it.
 geometry_of() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    window_info "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
         /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x "," y " " w "x" h}'
 }
 placed() { [ "$(geometry_of "$win")" = "$1" ]; }

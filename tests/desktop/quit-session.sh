@@ -40,7 +40,7 @@ rename() {
 }
 # "X Y WIDTH HEIGHT" of the X window $1 on the screen.
 client_of() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2}
+    window_info "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2}
                              /Height:/{h=$2} END{print x, y, w, h}'
 }
 # Whether the question $1 stands where the program places it: framed by the window manager (the program places a

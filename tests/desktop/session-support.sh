@@ -46,8 +46,14 @@ fail() {
     exit 1
 }
 
-# Gives the window the keyboard (through the window manager where there is one).
-focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+# Gives the window the keyboard (through the window manager where there is one), up to the hang bound: xdotool's
+# --sync waits without end for a window that never becomes active.
+focus() {
+    timeout "$hang_bound" xdotool windowactivate --sync "$1" 2>/dev/null ||
+        timeout "$hang_bound" xdotool windowfocus --sync "$1"
+}
+# xwininfo's description of window $1, or nothing: given no id, xwininfo waits for a click on a window.
+window_info() { [ -n "$1" ] && xwininfo -id "$1" 2>/dev/null; }
 # Whether the window manager has the window $1 active: keys typed now reach it.
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 

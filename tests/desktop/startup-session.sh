@@ -12,7 +12,7 @@ session_begin
 now() { date +%s%N | cut -c1-13; } # milliseconds
 visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 # Whether the window of that id is on the screen (a tool tip shown later is named as the splash is).
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+viewable() { window_info "$1" | grep -q IsViewable; }
 # The splash's central topic.
 Orange=fa9e2e
 
