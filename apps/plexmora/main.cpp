@@ -112,6 +112,11 @@ int usageError(const std::string& message) {
     return UsageFailure;
 }
 
+int noWindowSystem() {
+    std::fprintf(stderr, "plexmora: no window system could be opened\n");
+    return Failure;
+}
+
 int failure(const char* what, const std::string& path, const platform::Error& error) {
     const std::string& reason = error.failureReason.empty() ? error.localizedDescription() : error.failureReason;
     std::fprintf(stderr, "plexmora: cannot %s '%s': %s\n", what, path.c_str(), reason.c_str());
@@ -176,8 +181,7 @@ int run(int argc, char** argv) {
             }
             if (auto status = runDesktop({}, request))
                 return *status;
-            std::fprintf(stderr, "plexmora: no window system could be opened\n");
-            return Failure;
+            return noWindowSystem();
         }
         if (options && argument.starts_with("-") && argument != "-" && argument != "--force")
             commandLine = true;
@@ -245,10 +249,13 @@ int run(int argc, char** argv) {
         }
     }
     (void)outline;
-    // With a display and nothing else asked for, the files open in windows.
-    if (!commandLine && hasDisplay() && std::find(files.begin(), files.end(), "-") == files.end())
+    // With a display and nothing else asked for, the files open in windows; a display that cannot be opened is an
+    // error, not the outline printed in their place.
+    if (!commandLine && hasDisplay() && std::find(files.begin(), files.end(), "-") == files.end()) {
         if (auto status = runDesktop(files))
             return *status;
+        return noWindowSystem();
+    }
     if (files.size() > 1)
         return usageError("more than one document given");
     if (!haveFile || file.empty())

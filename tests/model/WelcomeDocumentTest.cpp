@@ -74,6 +74,11 @@ TEST_F(WelcomeDocumentTest, ErrorsGiveTheReasonAndAStatus) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(folder.file("no")));
+    // A display that is named but cannot be opened is an error, not the outline printed instead of a window.
+    auto noDisplay =
+        run("env", {"-u", "WAYLAND_DISPLAY", "DISPLAY=:4711", plexmora, folder.file("welcome.zvd")}, true);
+    EXPECT_EQ(noDisplay.status, 1);
+    EXPECT_EQ(noDisplay.output, "plexmora: no window system could be opened\n");
     EXPECT_EQ(run(plexmora, {"--version"}).status, 0);
     EXPECT_EQ(run(plexmora, {"--help"}).status, 0);
 }
