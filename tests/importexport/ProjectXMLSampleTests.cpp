@@ -77,9 +77,12 @@ platform::XMLDocument wholeIntermediateXML(const platform::Data& data) {
     return intermediate;
 }
 
-// The document's "contents.xml" with its identifiers numbered in order of appearance: each import makes new ones.
+// The document's "contents.xml" with its identifiers numbered in order of appearance and its modification time
+// blanked: each import makes new identifiers and stamps its own time (two imports may straddle a second).
 std::string contentsWithNumberedIdentifiers(const QXDocumentNode& document) {
-    const std::string text(document.contentsData().view());
+    static const std::regex modified(" modified=\"[^\"]*\"");
+    const std::string text = std::regex_replace(std::string(document.contentsData().view()), modified, " modified=\"\"",
+                                                std::regex_constants::format_first_only);
     static const std::regex identifier("\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}");
     std::map<std::string, size_t> numbers;
     std::string result;
