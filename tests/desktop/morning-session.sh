@@ -14,6 +14,10 @@ shot=$2
 here=$(dirname "$0")
 need_atspi
 session_begin
+# The header's double click is two clicks 80 ms apart as xdotool sends them; on a loaded machine the second may reach
+# the display server far later, so the session allows two seconds between them (GTK's default is 400 ms).
+mkdir -p "$XDG_CONFIG_HOME/gtk-4.0"
+printf '[Settings]\ngtk-double-click-time=2000\n' >"$XDG_CONFIG_HOME/gtk-4.0/settings.ini"
 # Types a title and commits it with Return.
 name() {
     xdotool type --delay 30 "$1"
