@@ -3,6 +3,7 @@
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/UserDirectories.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PrintOperation.h"
@@ -12,22 +13,8 @@
 #include "platform/ui/WindowDelegate.h"
 #include "utilities/QuennixErrors.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
-
-namespace {
-
-std::string documentsFolder() {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/')
-        return {};
-    std::error_code ignored;
-    auto documents = std::filesystem::path(home) / "Documents";
-    return std::filesystem::is_directory(documents, ignored) ? documents.string() : std::string(home);
-}
-
-} // namespace
 
 bool QXDocument::canCloseDocument() {
     m_reviewingClose = true;
@@ -84,7 +71,7 @@ bool QXDocument::prepareSavePanel(platform::SavePanel& panel) {
     } else {
         folder = platform::UserDefaults::standardUserDefaults().stringForKey("QXLastDocumentFolder");
         if (folder.empty())
-            folder = documentsFolder();
+            folder = platform::chooserStartDirectory();
     }
     if (!folder.empty())
         panel.setDirectoryURL(folder);

@@ -5,6 +5,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/UserDirectories.h"
 #include "platform/ui/Window.h"
 
 #include <cstdlib>
@@ -25,21 +26,12 @@ platform::PropertyValue::Dictionary plistResource(const std::string& name) {
     return value.dictionaryValue();
 }
 
-// The user's Documents folder.
-std::string documentsFolder() {
-    const char* home = std::getenv("HOME");
-    return home && *home ? (std::filesystem::path(home) / "Documents").string() : std::string();
-}
-
 // The folder under its key, or the default folder in Documents, made when missing.
 std::string userFolder(const std::string& key, const std::string& defaultName) {
     std::string path = preferencesDefaults().stringForKey(key);
     if (!path.empty())
         return QXPreferences::expandTilde(path);
-    std::string documents = documentsFolder();
-    if (documents.empty())
-        return {};
-    path = (std::filesystem::path(documents) / defaultName).string();
+    path = (std::filesystem::path(platform::documentsDirectory()) / defaultName).string();
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored))
         std::filesystem::create_directories(path, ignored);

@@ -5,6 +5,7 @@
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/UserDirectories.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/OpenPanel.h"
@@ -13,7 +14,6 @@
 #include "window/QXExportPanelController.h"
 #include "window/QXWindowController.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -36,11 +36,6 @@ int64_t exportAlert(const std::string& title, const std::string& message, std::v
 
 void reveal(const std::string& path) {
     QXReferenceOpener::openFolder(fs::path(path).parent_path().string());
-}
-
-std::string documentsFolder() {
-    const char* home = std::getenv("HOME");
-    return home ? (fs::path(home) / "Documents").string() : std::string();
 }
 
 } // namespace
@@ -94,7 +89,7 @@ std::string QXWindowController::saveFolder(const std::string& folderKey, bool do
     if (folder.empty() && documentFolderFallback) {
         auto* document = qxDocument();
         folder = document && !document->fileURL().empty() ? fs::path(document->fileURL()).parent_path().string()
-                                                          : documentsFolder();
+                                                          : platform::chooserStartDirectory();
     }
     return folder;
 }

@@ -1,4 +1,5 @@
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/UserDirectories.h"
 
 #include "platform/foundation/Data.h"
 #include "support/TestSupport.h"
@@ -109,4 +110,25 @@ TEST_F(FileManagerTest, UserFoldersFollowTheXdgVariables) {
     ScopedEnvironment home("HOME", folder.file("home"));
     ScopedEnvironment relative("XDG_CONFIG_HOME", "relative/path");
     EXPECT_EQ(FileManager::preferencesDirectory(), folder.file("home/.config/plexmora"));
+}
+
+TEST_F(FileManagerTest, TheDocumentsFolderFollowsTheDesktopsUserFolders) {
+    ScopedEnvironment home("HOME", folder.file("home"));
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.file("config"));
+    ASSERT_TRUE(manager.createDirectory(folder.file("home"), true, nullptr));
+    // No user folders file and no Documents: choosers start at home.
+    EXPECT_EQ(documentsDirectory(), folder.file("home/Documents"));
+    EXPECT_EQ(chooserStartDirectory(), folder.file("home"));
+    ASSERT_TRUE(manager.createDirectory(folder.file("home/Documents"), true, nullptr));
+    EXPECT_EQ(chooserStartDirectory(), folder.file("home/Documents"));
+
+    // The desktop's own names, relative to home or absolute, win over the default.
+    ASSERT_TRUE(manager.createDirectory(folder.file("config"), true, nullptr));
+    write("config/user-dirs.dirs", "# written by the desktop\nXDG_DOCUMENTS_DIR=\"$HOME/Papiers\"\nXDG_MUSIC_DIR=\"" +
+                                       folder.file("music") + "\"\n");
+    EXPECT_EQ(documentsDirectory(), folder.file("home/Papiers"));
+    EXPECT_EQ(userDirectory("MUSIC", "Music"), folder.file("music"));
+    EXPECT_EQ(chooserStartDirectory(), folder.file("home")) << "a named folder that is missing is not offered";
+    ASSERT_TRUE(manager.createDirectory(folder.file("home/Papiers"), true, nullptr));
+    EXPECT_EQ(chooserStartDirectory(), folder.file("home/Papiers"));
 }

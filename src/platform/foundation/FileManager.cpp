@@ -210,4 +210,14 @@ std::string userDirectory(const std::string& name, const std::string& fallback) 
     return (fs::path(home) / fallback).string();
 }
 
+std::string documentsDirectory() {
+    return userDirectory("DOCUMENTS", "Documents");
+}
+
+std::string chooserStartDirectory() {
+    std::error_code ignored;
+    const std::string documents = documentsDirectory();
+    return fs::is_directory(documents, ignored) ? documents : homeDirectory();
+}
+
 } // namespace platform
