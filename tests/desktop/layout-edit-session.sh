@@ -7,6 +7,8 @@
 #    map holds the note, and the new layout.
 # 3. The thumbnail saved in Left-Right is the mind map's picture; View > Layout > Outline, Insert > Sub-Branch, Ctrl+S:
 #    it is the outline's picture.
+# 4. View > Layout > Gantt: the question answered by Return (the map's bar sends nothing while it asks), a task
+#    inserted and named, Ctrl+S: the saved map holds the task, the Gantt layout and the chart's picture.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -90,6 +92,29 @@ save_and_read
 saved_holds "layout=3" "Outline, the layout switched to,"
 thumbnail_is outline || fail "the thumbnail saved after View > Layout > Outline is not the outline's picture"
 echo "the saved thumbnail is the picture of the layout chosen from the menu bar"
+
+# 4. View > Layout > Gantt from the menu bar asks first whether the map becomes a project. While it asks, the map's
+#    bar sends no command (File > Save saves nothing); Return answers it, even typed before the question has the
+#    keyboard. Insert > Sub-Branch, a task name typed and not ended, Ctrl+S: the saved map holds the task, the Gantt
+#    layout and the chart's picture.
+menu_pick View Layout Gantt
+question=$(window_named "^Show this map as a Gantt chart") || fail "View > Layout > Gantt asked nothing"
+stamp=$(stamp_of "$work/map.zvd")
+menu_pick File Save
+changed() { [ "$(stamp_of "$work/map.zvd")" != "$stamp" ]; }
+wait_until 3 changed && fail "File > Save of the map's bar saved while the question was open"
+xdotool key Return
+gone "^Show this map as a Gantt chart" || fail "Return did not answer the question"
+wait_for is_active "$win" || fail "the keyboard did not come back to the map after the question"
+steady "$win" || fail "the chart kept changing after View > Layout > Gantt"
+repainted "$win" menu_pick Insert Sub-Branch || fail "Insert > Sub-Branch changed nothing in the chart"
+repainted "$win" xdotool type --delay 40 "Task typed in the chart" || fail "the typed task name does not show"
+save_file "$work/map.zvd" "Ctrl+S did not save in the Gantt layout after Insert > Sub-Branch"
+saved=$(saved_map) || fail "the saved map could not be read"
+saved_holds "title=Task typed in the chart" "the task inserted and named in the Gantt layout"
+saved_holds "layout=7" "Gantt, the layout switched to,"
+thumbnail_is gantt || fail "the thumbnail saved in the Gantt layout is not the chart's picture"
+echo "a task inserted and named in the Gantt layout is saved by Ctrl+S"
 xdotool key ctrl+q
 ended "Ctrl+Q"
 echo "PASS"

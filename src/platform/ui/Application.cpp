@@ -7,6 +7,8 @@
 #include "platform/ui/ItemValidation.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuDelegate.h"
+#include "platform/ui/ModalInput.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ToolbarItem.h"
@@ -49,13 +51,26 @@ void Application::sendEvent(const Event& event) {
         window = m_keyWindow;
     if (!window)
         return;
-    // A modal window takes the input; other windows get none while it runs, except its sheets and children.
-    if (Window* modal = modalWindow(); modal && window != modal && window->sheetParent() != modal &&
-                                       window->parentWindow() != modal && !window->m_worksWhenModal) {
+    // A modal window takes the input; other windows get none while it runs. Keys still typed into the window it was
+    // run over (before the window manager gives the modal window the keyboard) are the modal window's: a Return
+    // typed as an alert shows answers it.
+    if (Window* modal = modalWindowBlocking(*window)) {
+        if (event.isKeyEvent()) {
+            auto keep = modal->shared_from_this();
+            modal->sendEvent(event.withLocation(event.locationInWindow(), modal));
+        }
         if (event.isMouseEvent() || event.isKeyEvent() || event.type() == EventType::ScrollWheel)
             return;
     }
     window->sendEvent(event);
+}
+
+Window* modalWindowBlocking(const Window& window) {
+    Window* modal = Application::shared().modalWindow();
+    if (!modal || &window == modal || window.sheetParent() == modal || window.parentWindow() == modal)
+        return nullptr;
+    auto* panel = dynamic_cast<const Panel*>(&window);
+    return panel && panel->worksWhenModal() ? nullptr : modal;
 }
 
 void Application::postEvent(const Event& event, bool atStart) {

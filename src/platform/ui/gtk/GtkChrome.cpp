@@ -7,6 +7,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/ModalInput.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/SegmentedControl.h"
@@ -99,6 +100,15 @@ void describe(GtkWidget* widget, const std::string& label, const std::string& to
 
 void pump() {
     RunLoop::main().runUntilIdle();
+}
+
+// Whether a modal session (an alert the window asks) keeps the window's bars from sending commands, as it keeps the
+// window's keys and clicks; the modal window is brought to the front then.
+bool heldByModal(Window& window) {
+    Window* modal = modalWindowBlocking(window);
+    if (modal)
+        modal->makeKeyAndOrderFront();
+    return modal != nullptr;
 }
 
 } // namespace
@@ -732,7 +742,8 @@ void GtkChrome::segmentClicked(GtkButton* button, gpointer data) {
         const int64_t segment = found - entry.segments.begin();
         item->validate();
         // The control is the sender, its clicked segment selected, as when it is clicked itself.
-        if (item->isEnabled() && segmented->isEnabledForSegment(segment) && !self->customizing()) {
+        if (item->isEnabled() && segmented->isEnabledForSegment(segment) && !self->customizing() &&
+            !heldByModal(self->m_window)) {
             segmented->setSelectedSegment(segment);
             Application::shared().sendAction(item->action(), item->target().get(), segmented);
         }
@@ -940,7 +951,7 @@ void GtkChrome::activated(GSimpleAction* action, GVariant*, gpointer data) {
         if (!item || item->hasSubmenu())
             return;
         auto keep = self->m_window.shared_from_this();
-        if (Application::shared().isMenuItemEnabled(*item))
+        if (!heldByModal(self->m_window) && Application::shared().isMenuItemEnabled(*item))
             Application::shared().sendAction(item->action(), item->target().get(), item.get());
         pump();
         self->returnKeyboard();
@@ -961,7 +972,7 @@ void GtkChrome::toolClicked(GtkButton* button, gpointer data) {
             return;
         auto keep = self->m_window.shared_from_this();
         item->validate();
-        if (item->isEnabled() && !self->customizing())
+        if (item->isEnabled() && !self->customizing() && !heldByModal(self->m_window))
             Application::shared().sendAction(item->action(), item->target().get(), item.get());
         pump();
         self->returnKeyboard();
