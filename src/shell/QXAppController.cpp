@@ -383,8 +383,6 @@ void QXAppController::applicationWillFinishLaunching() {
     // The titles are whole before the first window builds its bar, which is otherwise built again as they change.
     removeForbiddenMenu();
     showSplash();
-    platform::RunLoop::main().performAfterDelay(
-        this, [this] { hideSplash(); }, 2.0);
 }
 
 void QXAppController::applicationDidFinishLaunching() {
@@ -465,15 +463,27 @@ void QXAppController::showSplash() {
     // A picture only: clicks go to the windows below it.
     m_splash->setIgnoresMouseEvents(true);
     m_splash->makeKeyAndOrderFront();
+    auto hideLater = [this] { platform::RunLoop::main().performAfterDelay(this, [this] { hideSplash(); }, 2.0); };
     // The loop run while the picture is drawn may show the first map, which ends the splash: the window stays alive
     // until the drawing returns.
     const auto splash = m_splash;
-    if (auto* effects = dynamic_cast<platform::NativeWindowEffects*>(splash->nativeWindow())) {
-        // The rest of the start-up holds the main loop: the picture shows first (a missing one leaves an empty
-        // window with nothing to show).
-        if (size.width > 0 && size.height > 0)
-            effects->displayNow();
+    auto* effects = dynamic_cast<platform::NativeWindowEffects*>(splash->nativeWindow());
+    // A missing picture leaves an empty window with nothing to show.
+    if (!effects || size.width <= 0 || size.height <= 0) {
+        hideLater();
+        return;
     }
+    // The rest of the start-up holds the main loop: the picture shows first.
+    effects->displayNow();
+    if (m_splash != splash)
+        return;
+    // Its seconds count from its picture on the screen, which a busy machine may draw late; it goes in any case once
+    // the picture has been waited for a while.
+    if ((effects = dynamic_cast<platform::NativeWindowEffects*>(splash->nativeWindow())))
+        effects->whenDrawn(hideLater);
+    else
+        hideLater();
+    platform::RunLoop::main().performAfterDelay(this, [this] { hideSplash(); }, 10.0);
 }
 
 void QXAppController::applicationDidShowWindow(platform::Window& window) {
@@ -484,7 +494,7 @@ void QXAppController::applicationDidShowWindow(platform::Window& window) {
 }
 
 void QXAppController::hideSplash() {
-    if (!m_splash)
+    if (!m_splash || m_splashAnimation)
         return;
     animatingSplashHide();
 }

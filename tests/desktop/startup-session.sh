@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=startup-session.sh, under PLEXMORA_WM=openbox): the start of the
 # program. A start without files shows the splash picture, which takes no clicks; it leaves the screen about 3 s
-# after the start (fading out where a compositor shows translucent windows, as Xvfb does not), and only then does
-# the template chooser appear. A start with a map shows the splash until the map's window shows, never with it. A
+# after its picture shows (fading out where a compositor shows translucent windows, as Xvfb does not), and only then
+# does the template chooser appear. A start with a map shows the splash until the map's window shows, never with it. A
 # second start that hands a map to the running program shows no splash, only the map's window.
 program=$1
 shot=$2

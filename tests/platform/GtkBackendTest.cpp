@@ -546,6 +546,33 @@ TEST_F(GtkBackendTest, AWindowClosedWhileItsPictureIsAwaitedEndsTheWait) {
     EXPECT_EQ(criticals, 0);
 }
 
+// What waits for a window's picture (the splash's seconds) runs once the first frame is painted, not when the window
+// is asked to show; for a window painted already it runs at once.
+TEST_F(GtkBackendTest, WhatWaitsForTheFirstPictureRunsOnceItIsPainted) {
+    auto window = std::make_shared<Window>(Rect{100, 100, 240, 160}, Window::Borderless);
+    window->makeKeyAndOrderFront();
+    auto* effects = dynamic_cast<NativeWindowEffects*>(window->nativeWindow());
+    ASSERT_TRUE(effects);
+    ASSERT_EQ(gtk->paintedFrames(*window), 0u) << "painted before the loop ran";
+    uint64_t paintedWhenCalled = 0;
+    int calls = 0;
+    effects->whenDrawn([&] {
+        ++calls;
+        paintedWhenCalled = gtk->paintedFrames(*window);
+    });
+    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(gtk->runUntil([&] { return calls > 0; }, 10)) << "never called";
+    EXPECT_GE(paintedWhenCalled, 1u);
+    window->contentView()->setNeedsDisplay(true);
+    const uint64_t before = gtk->paintedFrames(*window);
+    gtk->runUntil([&] { return gtk->paintedFrames(*window) > before; }, 5);
+    EXPECT_EQ(calls, 1) << "called again for a later frame";
+    bool atOnce = false;
+    effects->whenDrawn([&] { atOnce = true; });
+    EXPECT_TRUE(atOnce);
+    window->orderOut();
+}
+
 // A main menu set once its window is on the screen brings the window its menu bar: the window grows by the bar and
 // its content keeps its size, as when the menu came first.
 TEST_F(GtkBackendTest, AMenuBarThatComesLateLeavesTheContentItsSize) {

@@ -509,6 +509,12 @@ public:
                 return;
         }
     }
+    void whenDrawn(std::function<void()> then) override {
+        if (m_drawings > 0)
+            then();
+        else
+            m_whenDrawn = std::move(then);
+    }
     // An empty input region passes every click to the window below; none takes the whole surface again.
     void setIgnoresMouseEvents(bool ignores) override {
         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(m_gtkWindow));
@@ -766,6 +772,8 @@ private:
             cairo_destroy(cr);
         }
         ++m_drawings;
+        if (m_whenDrawn)
+            std::exchange(m_whenDrawn, nullptr)();
     }
 
     // A node showing the rect of the bitmap, from a copy of its pixels: a node drawing from the bitmap itself
@@ -1235,6 +1243,7 @@ private:
     int m_chromeHeight = 0;
     GtkWindowGroup* m_modalGroup = nullptr;
     uint64_t m_drawings = 0;
+    std::function<void()> m_whenDrawn;
     // What the area shows (snapshotArea): the bitmap whole as it was, the patches painted over it since, and the
     // rects painted and not shown yet.
     struct Patch {
