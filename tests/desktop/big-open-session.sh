@@ -32,13 +32,16 @@ with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as big:
 PY
 [ "$(stat -c %s "$work/big.zvd")" -gt 2097152 ] || fail "the big map is smaller than a map read in the background"
 
-# 1. Cancel.
+# 1. Cancel. The panel is there only while the map is read: the look for its Cancel starts before the program, so
+#    that on a busy machine the reader's own start does not take the panel's seconds.
+/usr/bin/python3 "$here/atspi-press.py" extents plexmora Opening Cancel >"$work/cancel-at" 2>&1 &
+looker=$!
 "$program" "$work/big.zvd" 2>"$work/err" &
 app=$!
 panel=$(window_named '^Opening$') || fail "no Opening panel at the start with a big map"
 xdotool search --onlyvisible --name '^Plexmora$' >/dev/null 2>&1 && fail "the splash is over the Opening panel"
-at=$(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Opening Cancel) || fail "no Cancel in the Opening panel"
-set -- $at
+wait $looker || fail "no Cancel in the Opening panel: $(cat "$work/cancel-at")"
+set -- $(cat "$work/cancel-at")
 xdotool mousemove --window "$panel" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
 gone '^Opening$' || fail "Cancel left the Opening panel on the screen"
 window_named "New Document" >/dev/null || fail "no template chooser after the opening was cancelled"
