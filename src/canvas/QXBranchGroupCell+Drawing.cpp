@@ -10,6 +10,7 @@
 #include "platform/graphics/Graphics.h"
 #include "utilities/QXColorComparing.h"
 
+#include <algorithm>
 #include <cmath>
 
 using platform::BezierPath;
@@ -131,7 +132,12 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
         groupRenderer().restoreState();
     }
 
-    if (!isCollapsed()) {
+    // A group without sub-branches has no lines to draw: no clip is set up for them.
+    const bool hasLines = !isCollapsed() && std::any_of(cells().begin(), cells().end(), [](const auto& cell) {
+        auto* sub = dynamic_cast<QXBranchGroupCell*>(cell.get());
+        return sub && sub->branchCell();
+    });
+    if (hasLines) {
         // Lines that stay outside what is being drawn are skipped: a branch with a thousand sub-branches costs only
         // the lines a small repaint meets.
         std::optional<Rect> visible;
