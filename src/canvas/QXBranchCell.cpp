@@ -9,6 +9,7 @@
 #include "canvas/QXShapeDrawer.h"
 #include "canvas/QXTaskInfoCell.h"
 #include "canvas/QXTextCell.h"
+#include "canvas/QXUnseenInk.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXPictureNode.h"
@@ -310,10 +311,13 @@ void QXBranchCell::display() {
         m_pictureCell->display();
     if (!inside)
         QXLayoutCell::display();
+    // Texts and icons draw within their bounds: one too small to change any pixel of a bitmap is not drawn.
+    auto* own = context();
+    const double viewScale = own ? QXCanvasViewScale(*own) : 1;
     for (QXLayoutCell* cell :
          {static_cast<QXLayoutCell*>(m_numberingCell.get()), static_cast<QXLayoutCell*>(m_titleCell.get()),
           static_cast<QXLayoutCell*>(m_iconsCell.get())})
-        if (cell)
+        if (cell && !(own && QXInkIsUnseen(cell->convertRectToCell(cell->bounds(), nullptr), 0, viewScale)))
             cell->display();
     if (m_showTaskInfo && m_taskInfoCell)
         m_taskInfoCell->display();

@@ -10,6 +10,7 @@
 #include "canvas/QXTimelineBranchCell.h"
 #include "canvas/QXTimelineCell.h"
 #include "canvas/QXTimelineRulerCell.h"
+#include "canvas/QXUnseenInk.h"
 #include "model/QXBranchNode.h"
 #include "model/QXConnectionNode.h"
 #include "model/QXDocumentNode.h"
@@ -219,17 +220,11 @@ void QXLayoutContext::drawRect(const Rect& rect) {
     drawBackgroundInRect(rect);
     // In a bitmap, a cell whose ink would cover too little of any pixel to change it is not drawn: most cells of a
     // large map's preview.
-    auto* graphics = platform::Graphics::current();
-    const double viewScale = std::sqrt(std::fabs(transCanvasToView().determinant()));
+    const double viewScale = QXCanvasViewScale(*this);
     for (auto* cell : stack) {
         const Rect box = cell->convertRectToCell(cell->bounds(), nullptr);
-        if (!box.intersects(rect))
-            continue;
-        const Rect ink = box.insetBy(-CellInkMargin, -CellInkMargin);
-        if (graphics && graphics->largestPixelCoverage({ink.width() * viewScale, ink.height() * viewScale}) <
-                            platform::Graphics::UnseenCoverage)
-            continue;
-        cell->display();
+        if (box.intersects(rect) && !QXInkIsUnseen(box, CellInkMargin, viewScale))
+            cell->display();
     }
 }
 
