@@ -133,10 +133,15 @@ endfunction()
 #   compiled alone. Anonymous-namespace names and file-level `using` of a folder's files meet in one object: keep
 #   them distinct within the folder, and give no helper in an anonymous namespace the name of a shared helper that
 #   another file calls (it would hide that one without an error).
-#   PLEXMORA_UNITY_BATCH sets how many sources make one object (8; the fuzz seeds' build, compiled once, takes
-#   more).
+#   PLEXMORA_UNITY_BATCH sets how many sources make one object (8; builds compiled once from nothing take more:
+#   the CI build type 32, the fuzz seeds' build and clang's warnings 64). Measured on the window library and its
+#   test program, from nothing: 32 to an object took a third less CPU than 8 (308 s against 462 s).
 #   Call once, after every target is defined.
-set(PLEXMORA_UNITY_BATCH 8 CACHE STRING "How many sources of a unity-built target compile as one object")
+if(CMAKE_BUILD_TYPE STREQUAL "CI")
+    set(PLEXMORA_UNITY_BATCH 32 CACHE STRING "How many sources of a unity-built target compile as one object")
+else()
+    set(PLEXMORA_UNITY_BATCH 8 CACHE STRING "How many sources of a unity-built target compile as one object")
+endif()
 function(plexmora_unity_build)
     plexmora_all_targets(targets)
     foreach(target IN LISTS targets)
