@@ -436,9 +436,9 @@ const Graphics::State& Graphics::state() const {
 }
 
 void Graphics::saveState() {
-    State copy = state();
-    copy.layerDepth = m_layers.size();
-    m_states.push_back(std::move(copy));
+    // Copied in place: g++ 12 at -O1 took a moved local's optional shadow for uninitialised.
+    m_states.push_back(state());
+    m_states.back().layerDepth = m_layers.size();
     cairo_save(m_cr);
 }
 
