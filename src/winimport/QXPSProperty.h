@@ -27,7 +27,7 @@ public:
     // Numbers as a 64-bit integer (long, bool, 64-bit integer) or a double (double, float).
     using Value = std::variant<int64_t, double, std::string, platform::Data>;
 
-    QXPSProperty(int32_t type, Value value) : m_propType(type), m_value(std::move(value)) {}
+    QXPSProperty(int32_t type, Value&& value) : m_propType(type), m_value(std::move(value)) {}
     static std::shared_ptr<QXPSProperty> propertyWithPropertyType(int32_t type, Value value) {
         return std::make_shared<QXPSProperty>(type, std::move(value));
     }
