@@ -46,7 +46,7 @@ std::string id(CLCalendar* calendar) {
     return calendar ? calendar->calendarIdentifier()->UTF8String() : "(none)";
 }
 
-std::string text(CLString* string) {
+std::string calendarText(CLString* string) {
     return string ? string->UTF8String() : "(none)";
 }
 
@@ -125,48 +125,48 @@ TEST_F(CalendarTest, TheThreeFormsRoundTripInEveryCalendar) {
 
         CLCalendar* slot = cal;
         CLString* native = cal->qxdRepFromDateComponents(c);
-        EXPECT_EQ(parts(QXCalendar::parseQxdRep(native, &slot, nullptr)), test.date) << label << " " << text(native);
+        EXPECT_EQ(parts(QXCalendar::parseQxdRep(native, &slot, nullptr)), test.date) << label << " " << calendarText(native);
         EXPECT_EQ(slot, cal) << label;
 
         CLString* bookmark = cal->bookmarkRepFromDateComponents(c);
-        EXPECT_EQ(parts(QXCalendar::parseBookmarkRep(bookmark, &slot)), test.date) << label << " " << text(bookmark);
+        EXPECT_EQ(parts(QXCalendar::parseBookmarkRep(bookmark, &slot)), test.date) << label << " " << calendarText(bookmark);
 
         CLString* resolution = nullptr;
         CLString* zv = cal->zvRepFromDateComponents(c, &resolution);
         EXPECT_EQ(parts(cal->parseZvRep(zv, resolution)), test.date)
-            << label << " " << text(zv) << " " << text(resolution);
+            << label << " " << calendarText(zv) << " " << calendarText(resolution);
     }
 }
 
 TEST_F(CalendarTest, WrittenForms) {
     QXCalendar* standard = calendar("standard");
     CLString* resolution = nullptr;
-    EXPECT_EQ(text(standard->qxdRepFromDateComponents(components({2014, 3, 5, 9, 30, 0}))), "Y2014/3/5 9:30:0");
-    EXPECT_EQ(text(standard->qxdRepFromDateComponents(components({2014}))), "Y2014");
-    EXPECT_EQ(text(standard->bookmarkRepFromDateComponents(components({2014, 3, 5}))), "S2014v3v5");
-    EXPECT_EQ(text(standard->zvRepFromDateComponents(components({2014}), &resolution)), "2014-01-01T00:00:00");
-    EXPECT_EQ(text(resolution), "0");
-    EXPECT_EQ(text(standard->qxdRepFromDateComponents(components({}))), "");
-    EXPECT_EQ(text(standard->bookmarkRepFromDateComponents(components({}))), "S");
-    EXPECT_EQ(text(standard->zvRepFromDateComponents(components({}), &resolution)), "0000-01-01T00:00:00");
-    EXPECT_EQ(text(resolution), "-1");
+    EXPECT_EQ(calendarText(standard->qxdRepFromDateComponents(components({2014, 3, 5, 9, 30, 0}))), "Y2014/3/5 9:30:0");
+    EXPECT_EQ(calendarText(standard->qxdRepFromDateComponents(components({2014}))), "Y2014");
+    EXPECT_EQ(calendarText(standard->bookmarkRepFromDateComponents(components({2014, 3, 5}))), "S2014v3v5");
+    EXPECT_EQ(calendarText(standard->zvRepFromDateComponents(components({2014}), &resolution)), "2014-01-01T00:00:00");
+    EXPECT_EQ(calendarText(resolution), "0");
+    EXPECT_EQ(calendarText(standard->qxdRepFromDateComponents(components({}))), "");
+    EXPECT_EQ(calendarText(standard->bookmarkRepFromDateComponents(components({}))), "S");
+    EXPECT_EQ(calendarText(standard->zvRepFromDateComponents(components({}), &resolution)), "0000-01-01T00:00:00");
+    EXPECT_EQ(calendarText(resolution), "-1");
     // The chain stops at the first missing component.
-    EXPECT_EQ(text(standard->qxdRepFromDateComponents(components({2014, N, 5}))), "Y2014");
+    EXPECT_EQ(calendarText(standard->qxdRepFromDateComponents(components({2014, N, 5}))), "Y2014");
 
-    EXPECT_EQ(text(calendar("daily")->qxdRepFromDateComponents(components({N, N, 12, 6}))), "D12 6");
-    EXPECT_EQ(text(calendar("weekly")->qxdRepFromDateComponents(components({.week = 3, .weekday = 2}))), "W3/2");
-    EXPECT_EQ(text(calendar("historic")->qxdRepFromDateComponents(components({-44, 3}))), "Y-44/3");
-    EXPECT_EQ(text(calendar("historic")->bookmarkRepFromDateComponents(components({-44, 3}))), "H-44v3");
-    EXPECT_EQ(text(calendar("geological")->qxdRepFromDateComponents(components({65000}))), "Y65000000");
-    EXPECT_EQ(text(calendar("geological")->bookmarkRepFromDateComponents(components({65000}))), "G65000");
+    EXPECT_EQ(calendarText(calendar("daily")->qxdRepFromDateComponents(components({N, N, 12, 6}))), "D12 6");
+    EXPECT_EQ(calendarText(calendar("weekly")->qxdRepFromDateComponents(components({.week = 3, .weekday = 2}))), "W3/2");
+    EXPECT_EQ(calendarText(calendar("historic")->qxdRepFromDateComponents(components({-44, 3}))), "Y-44/3");
+    EXPECT_EQ(calendarText(calendar("historic")->bookmarkRepFromDateComponents(components({-44, 3}))), "H-44v3");
+    EXPECT_EQ(calendarText(calendar("geological")->qxdRepFromDateComponents(components({65000}))), "Y65000000");
+    EXPECT_EQ(calendarText(calendar("geological")->bookmarkRepFromDateComponents(components({65000}))), "G65000");
 
     QXCalendar* historic = calendar("historic");
-    EXPECT_EQ(text(historic->zvRepFromDateComponents(components({1, 1, 1}), nullptr)), "0");
-    EXPECT_EQ(text(historic->zvRepFromDateComponents(components({1, 3, 1}), nullptr)), std::to_string(59 * 86400));
+    EXPECT_EQ(calendarText(historic->zvRepFromDateComponents(components({1, 1, 1}), nullptr)), "0");
+    EXPECT_EQ(calendarText(historic->zvRepFromDateComponents(components({1, 3, 1}), nullptr)), std::to_string(59 * 86400));
     EXPECT_EQ(parts(historic->parseZvRep(std::to_string(59 * 86400), "2")), (Parts{1, 3, 1}));
-    EXPECT_GT(std::stoll(text(historic->zvRepFromDateComponents(components({1500}), nullptr))), 1LL << 31);
+    EXPECT_GT(std::stoll(calendarText(historic->zvRepFromDateComponents(components({1500}), nullptr))), 1LL << 31);
     // Years before year 1 keep their sign.
-    EXPECT_LT(std::stoll(text(historic->zvRepFromDateComponents(components({-44}), nullptr))), 0);
+    EXPECT_LT(std::stoll(calendarText(historic->zvRepFromDateComponents(components({-44}), nullptr))), 0);
     EXPECT_EQ(parts(calendar("daily")->parseZvRep("-1", "3")), (Parts{N, N, -1, 23, 59, 59}));
     EXPECT_EQ(parts(standard->parseZvRep("2014-03-05T09:30:00", "-1")), parts(nullptr));
 }
@@ -203,34 +203,34 @@ TEST_F(CalendarTest, ReadingChoosesTheCalendar) {
 }
 
 TEST_F(CalendarTest, Descriptions) {
-    EXPECT_EQ(text(calendar("projectmanagement")->descriptionFromDateComponents(components({2014, 3, 5}), nullptr)),
+    EXPECT_EQ(calendarText(calendar("projectmanagement")->descriptionFromDateComponents(components({2014, 3, 5}), nullptr)),
               "05 Mar 2014");
-    EXPECT_EQ(text(calendar("standard")->descriptionFromDateComponents(components({2014, 3, 5}), nullptr)), "2014");
-    EXPECT_EQ(text(calendar("daily")->descriptionFromDateComponents(components({N, N, 12}), nullptr)), "12");
-    EXPECT_EQ(text(calendar("weekly")->descriptionFromDateComponents(components({.week = 3, .weekday = 2}), nullptr)),
+    EXPECT_EQ(calendarText(calendar("standard")->descriptionFromDateComponents(components({2014, 3, 5}), nullptr)), "2014");
+    EXPECT_EQ(calendarText(calendar("daily")->descriptionFromDateComponents(components({N, N, 12}), nullptr)), "12");
+    EXPECT_EQ(calendarText(calendar("weekly")->descriptionFromDateComponents(components({.week = 3, .weekday = 2}), nullptr)),
               "2");
-    EXPECT_EQ(text(calendar("geological")->descriptionFromDateComponents(components({65000}), nullptr)), "65000000");
-    EXPECT_EQ(text(calendar("geological")->descriptionFromDateComponents(components({}), nullptr)), "");
+    EXPECT_EQ(calendarText(calendar("geological")->descriptionFromDateComponents(components({65000}), nullptr)), "65000000");
+    EXPECT_EQ(calendarText(calendar("geological")->descriptionFromDateComponents(components({}), nullptr)), "");
 
     CLMutableDictionary* locale = CLMutableDictionary::dictionaryWithCapacity(4);
     locale->setObjectForKey(str("%B %Y"), str("QXStandardCalendarFormat_YM"));
-    EXPECT_EQ(text(calendar("standard")->descriptionFromDateComponents(components({2014, 3}), locale)), "March 2014");
+    EXPECT_EQ(calendarText(calendar("standard")->descriptionFromDateComponents(components({2014, 3}), locale)), "March 2014");
     locale->setObjectForKey(CLArray::arrayWithObjects(str("Januar"), str("Februar"), str("M\xC3\xA4rz"), nullptr),
                             str("CLMonthNameArray"));
-    EXPECT_EQ(text(calendar("standard")->descriptionFromDateComponents(components({2014, 3}), locale)),
+    EXPECT_EQ(calendarText(calendar("standard")->descriptionFromDateComponents(components({2014, 3}), locale)),
               "M\xC3\xA4rz 2014");
 
     // Years before year 1 show their magnitude under the BC format; the caller's year keeps its sign.
     locale->setObjectForKey(str("%Y BC"), str("QXHistoricCalendarFormat_BC_Y"));
     CLDateComponents* caesar = components({-44});
-    EXPECT_EQ(text(calendar("historic")->descriptionFromDateComponents(caesar, locale)), "44 BC");
+    EXPECT_EQ(calendarText(calendar("historic")->descriptionFromDateComponents(caesar, locale)), "44 BC");
     EXPECT_EQ(caesar->year, -44);
-    EXPECT_EQ(text(calendar("historic")->descriptionFromDateComponents(components({0}), locale)), "0 BC");
-    EXPECT_EQ(text(calendar("historic")->descriptionFromDateComponents(components({-44}), nullptr)), "44");
+    EXPECT_EQ(calendarText(calendar("historic")->descriptionFromDateComponents(components({0}), locale)), "0 BC");
+    EXPECT_EQ(calendarText(calendar("historic")->descriptionFromDateComponents(components({-44}), nullptr)), "44");
 
     // A locale's geological format is read by the converter, never handed to printf.
     locale->setObjectForKey(str("%s%n%5lld years"), str("QXGeologicalCalendarFormat"));
-    EXPECT_EQ(text(calendar("geological")->descriptionFromDateComponents(components({65000}), locale)),
+    EXPECT_EQ(calendarText(calendar("geological")->descriptionFromDateComponents(components({65000}), locale)),
               "65000000 years");
     EXPECT_EQ(raisedText([] { calendar("standard")->descriptionFromDateComponents(nullptr, nullptr); }),
               invalidArgument("comps"));
@@ -255,6 +255,6 @@ TEST_F(CalendarTest, TheFormatter) {
         {"%b", {2014, 13}, ""},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(text(QXCalendar::_formatDateTime(test.format, components(test.date), nullptr)), test.shown)
+        EXPECT_EQ(calendarText(QXCalendar::_formatDateTime(test.format, components(test.date), nullptr)), test.shown)
             << test.format;
 }
