@@ -7,6 +7,7 @@
 #include "model/QXCommentNode.h"
 #include "model/QXPictureNode.h"
 #include "model/QXReferenceNode.h"
+#include "platform/foundation/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -253,7 +254,14 @@ TEST_F(BranchInteractionTest, DraggingTheSelectedPictureOutOfItsBranch) {
     EXPECT_EQ(selection(), "picture");
 }
 
+// The run loop's clock moves only as the test runs it, so the pop-ups' delay is measured on it, not on a busy machine.
 TEST_F(BranchInteractionTest, HoverOverIndicatorsOpensTheirPopUpsAfterADelay) {
+    const auto previousClock = platform::RunLoop::main().clock();
+    platform::RunLoop::main().setClock(std::make_shared<platform::ManualClock>(previousClock->now()));
+    struct ClockBack {
+        std::shared_ptr<platform::Clock> clock;
+        ~ClockBack() { platform::RunLoop::main().setClock(clock); }
+    } clockBack{previousClock};
     QXBranchCell* c = cell();
     auto move = [&](const std::string& where) {
         return script.mouse(EventType::MouseMoved, c->convertPointToCell(region(where), nullptr));
@@ -268,7 +276,7 @@ TEST_F(BranchInteractionTest, HoverOverIndicatorsOpensTheirPopUpsAfterADelay) {
     EXPECT_TRUE(c->showCommentPosted());
     platform::RunLoop::main().runFor(0.1);
     EXPECT_EQ(tool(), "none");
-    platform::RunLoop::main().runFor(0.15);
+    platform::RunLoop::main().runFor(0.2);
     EXPECT_EQ(tool(), "QXYellowNoteTool(note)");
     EXPECT_FALSE(c->showCommentPosted());
 

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <thread>
 
@@ -14,6 +17,40 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::AudioCapture;
+
+// The length an MPEG-4 file's movie header gives, in seconds; 0 without one.
+double movieSeconds(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto number = [&](size_t at, size_t size) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < size && at + i < bytes.size(); ++i)
+            value = value << 8 | uint8_t(bytes[at + i]);
+        return value;
+    };
+    // Boxes are a 32-bit size and a type; the header "mvhd" lies inside "moov".
+    auto box = [&](size_t from, size_t end, const std::string& type) -> size_t {
+        for (size_t at = from; at + 8 <= end;) {
+            const uint64_t size = number(at, 4);
+            if (bytes.compare(at + 4, 4, type) == 0)
+                return at;
+            if (size < 8)
+                return std::string::npos;
+            at += size;
+        }
+        return std::string::npos;
+    };
+    const size_t movie = box(0, bytes.size(), "moov");
+    if (movie == std::string::npos)
+        return 0;
+    const size_t header = box(movie + 8, movie + number(movie, 4), "mvhd");
+    if (header == std::string::npos)
+        return 0;
+    const bool wide = bytes[header + 8] == 1;
+    const size_t timescale = header + 12 + (wide ? 16 : 8);
+    const uint64_t units = number(timescale, 4), duration = number(timescale + 4, wide ? 8 : 4);
+    return units ? double(duration) / double(units) : 0;
+}
 
 struct AudioCaptureTest : ::testing::Test {
     void SetUp() override { AudioCapture::setStartTimeout(1.5); }
@@ -116,8 +153,13 @@ TEST_F(AudioCaptureTest, AACRecordsAtTheBitRateOfItsQuality) {
     };
     const std::string low = record("low.m4a", AudioCapture::QualityLow);
     const std::string high = record("high.m4a", AudioCapture::QualityHigh);
-    const auto lowSize = std::filesystem::file_size(low), highSize = std::filesystem::file_size(high);
-    EXPECT_GT(double(highSize), 1.6 * double(lowSize)) << lowSize << " " << highSize;
+    // Compared per second of sound: a busy machine may record less of the live source in one of the stretches.
+    const double lowSeconds = movieSeconds(low), highSeconds = movieSeconds(high);
+    ASSERT_GT(lowSeconds, 0.2);
+    ASSERT_GT(highSeconds, 0.2);
+    const double lowRate = double(std::filesystem::file_size(low)) / lowSeconds,
+                 highRate = double(std::filesystem::file_size(high)) / highSeconds;
+    EXPECT_GT(highRate, 1.6 * lowRate) << lowRate << " " << highRate << " bytes a second";
 
     if (!testsupport::hasTool("gst-discoverer-1.0"))
         GTEST_SKIP() << "gst-discoverer-1.0 is not installed";
