@@ -561,11 +561,11 @@ TEST_F(GtkBackendTest, WhatWaitsForTheFirstPictureRunsOnceItIsPainted) {
         paintedWhenCalled = gtk->paintedFrames(*window);
     });
     EXPECT_EQ(calls, 0);
-    ASSERT_TRUE(gtk->runUntil([&] { return calls > 0; }, 10)) << "never called";
+    ASSERT_TRUE(gtk->runUntil([&] { return calls > 0; }, uitest::hangBound)) << "never called";
     EXPECT_GE(paintedWhenCalled, 1u);
     window->contentView()->setNeedsDisplay(true);
     const uint64_t before = gtk->paintedFrames(*window);
-    gtk->runUntil([&] { return gtk->paintedFrames(*window) > before; }, 5);
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->paintedFrames(*window) > before; }, uitest::hangBound));
     EXPECT_EQ(calls, 1) << "called again for a later frame";
     bool atOnce = false;
     effects->whenDrawn([&] { atOnce = true; });
