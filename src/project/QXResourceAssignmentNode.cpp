@@ -4,6 +4,7 @@
 #include "model/QXReferenceNode.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "platform/xml/XMLWriter.h"
 #include "project/QXTaskNode.h"
 #include "project/QXTaskResourceNode.h"
 #include "utilities/HSBroadcaster.h"
@@ -88,34 +89,34 @@ bool QXResourceAssignmentNode::readFromXMLElement(QXNode* parent, const platform
     return true;
 }
 
-platform::XMLElement QXResourceAssignmentNode::XMLElement() const {
-    platform::XMLElement element = QXNode::XMLElement();
-    element.setName("assignment");
-    element.addAttribute("cost", platform::shortestNumberText(static_cast<float>(m_cost)));
-    element.addAttribute("remainingcost", platform::shortestNumberText(static_cast<float>(m_remainingCost)));
-    element.addAttribute("actualcost", platform::shortestNumberText(static_cast<float>(m_actualCost)));
+void QXResourceAssignmentNode::writeXMLElement(platform::XMLWriter& writer, const std::string& name) const {
+    writer.startElement(name.empty() ? "assignment" : name);
+    writeIdentifier(writer);
+    writer.addAttribute("cost", platform::shortestNumberText(static_cast<float>(m_cost)));
+    writer.addAttribute("remainingcost", platform::shortestNumberText(static_cast<float>(m_remainingCost)));
+    writer.addAttribute("actualcost", platform::shortestNumberText(static_cast<float>(m_actualCost)));
     if (m_units != 1.0)
-        element.addAttribute("units", platform::shortestNumberText(static_cast<float>(m_units)));
+        writer.addAttribute("units", platform::shortestNumberText(static_cast<float>(m_units)));
     if (m_work)
-        element.addAttribute("work", m_work->XMLString());
+        writer.addAttribute("work", m_work->XMLString());
     if (m_remainingWork)
-        element.addAttribute("remainingwork", m_remainingWork->XMLString());
+        writer.addAttribute("remainingwork", m_remainingWork->XMLString());
     if (m_actualWork)
-        element.addAttribute("actualwork", m_actualWork->XMLString());
+        writer.addAttribute("actualwork", m_actualWork->XMLString());
     if (m_resource) {
         if (documentNode()) {
             auto resource = taskResource();
-            element.addAttribute("resource.ref", resource ? resource->uniqueId() : std::string());
+            writer.addAttribute("resource.ref", resource ? resource->uniqueId() : std::string());
         } else {
-            element.addAttribute("resource.ref", m_resource->targetReferenceId());
+            writer.addAttribute("resource.ref", m_resource->targetReferenceId());
         }
     }
     // The dates are read, so they are written too: they would be lost on every save otherwise.
     if (m_beginDate)
-        element.addAttribute("start", m_beginDate->stringRepresentation());
+        writer.addAttribute("start", m_beginDate->stringRepresentation());
     if (m_endDate)
-        element.addAttribute("end", m_endDate->stringRepresentation());
-    return element;
+        writer.addAttribute("end", m_endDate->stringRepresentation());
+    writer.endElement();
 }
 
 #define QX_ASSIGNMENT_COST_SETTER(Name, field, undoName, key)                                                          \

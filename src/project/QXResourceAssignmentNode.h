@@ -27,7 +27,8 @@ public:
         return readNode<QXResourceAssignmentNode>(parent, element, error);
     }
     bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
-    platform::XMLElement XMLElement() const override;
+    platform::XMLElement XMLElement() const override { return writtenElement(); }
+    void writeXMLElement(platform::XMLWriter& writer, const std::string& name = {}) const override;
 
     double cost() const { return m_cost; }
     double remainingCost() const { return m_remainingCost; }

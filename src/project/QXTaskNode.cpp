@@ -7,6 +7,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "platform/xml/XMLWriter.h"
 #include "project/QXNodeLists.h"
 #include "project/QXProjectNode.h"
 #include "project/QXResourceAssignmentNode.h"
@@ -191,49 +192,49 @@ bool QXTaskNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& 
     return true;
 }
 
-platform::XMLElement QXTaskNode::XMLElement() const {
+void QXTaskNode::writeXMLElement(platform::XMLWriter& writer, const std::string& name) const {
     uniqueId();
-    platform::XMLElement element = QXNode::XMLElement();
-    element.setName("task");
+    writer.startElement(name.empty() ? "task" : name);
+    writeIdentifier(writer);
     if (m_beginDate) {
-        element.addAttribute("start", m_beginDate->stringRepresentation());
-        setIntValueForAttribute(element, m_beginResolution, "startresolution");
+        writer.addAttribute("start", m_beginDate->stringRepresentation());
+        setIntValueForAttribute(writer, m_beginResolution, "startresolution");
     }
     if (m_endDate) {
-        element.addAttribute("end", m_endDate->stringRepresentation());
-        setIntValueForAttribute(element, m_endResolution, "endresolution");
+        writer.addAttribute("end", m_endDate->stringRepresentation());
+        setIntValueForAttribute(writer, m_endResolution, "endresolution");
     }
     const Rare& rare = rareOrNone();
     if (rare.createDate)
-        element.addAttribute("createdate", rare.createDate->XMLDateString());
+        writer.addAttribute("createdate", rare.createDate->XMLDateString());
     if (rare.totalSlack)
-        element.addAttribute("totalslack", rare.totalSlack->XMLString());
+        writer.addAttribute("totalslack", rare.totalSlack->XMLString());
     if (rare.constraintDate)
-        element.addAttribute("constraint.date", rare.constraintDate->XMLDateTimeString());
+        writer.addAttribute("constraint.date", rare.constraintDate->XMLDateTimeString());
     if (rare.deadline)
-        element.addAttribute("deadline", rare.deadline->XMLDateTimeString());
+        writer.addAttribute("deadline", rare.deadline->XMLDateTimeString());
     if (rare.contact)
-        element.addAttribute("contact", *rare.contact);
+        writer.addAttribute("contact", *rare.contact);
     if (m_span)
-        element.addAttribute("duration", m_span->XMLString());
-    setIntValueForAttribute(element, m_active ? 1 : 0, "active");
-    setIntValueForAttribute(element, m_hidden ? 1 : 0, "hidden");
-    setIntValueForAttribute(element, m_manual ? 1 : 0, "manual");
-    setIntValueForAttribute(element, m_effortDriven ? 1 : 0, "effortdriven");
-    setIntValueForAttribute(element, m_constraintType, "constraint.type");
-    setIntValueForAttribute(element, m_schedulingMode, "schedulingmode");
-    setIntValueForAttribute(element, m_durationFormat, "duration.format");
-    element.addAttribute("cost", platform::shortestNumberText(m_cost));
-    element.addAttribute("remainingcost", platform::shortestNumberText(m_remainingCost));
-    element.addAttribute("actualcost", platform::shortestNumberText(m_actualCost));
+        writer.addAttribute("duration", m_span->XMLString());
+    setIntValueForAttribute(writer, m_active ? 1 : 0, "active");
+    setIntValueForAttribute(writer, m_hidden ? 1 : 0, "hidden");
+    setIntValueForAttribute(writer, m_manual ? 1 : 0, "manual");
+    setIntValueForAttribute(writer, m_effortDriven ? 1 : 0, "effortdriven");
+    setIntValueForAttribute(writer, m_constraintType, "constraint.type");
+    setIntValueForAttribute(writer, m_schedulingMode, "schedulingmode");
+    setIntValueForAttribute(writer, m_durationFormat, "duration.format");
+    writer.addAttribute("cost", platform::shortestNumberText(m_cost));
+    writer.addAttribute("remainingcost", platform::shortestNumberText(m_remainingCost));
+    writer.addAttribute("actualcost", platform::shortestNumberText(m_actualCost));
     if (m_work)
-        element.addAttribute("work", m_work->XMLString());
+        writer.addAttribute("work", m_work->XMLString());
     if (m_remainingWork)
-        element.addAttribute("remainingwork", m_remainingWork->XMLString());
+        writer.addAttribute("remainingwork", m_remainingWork->XMLString());
     if (m_actualWork)
-        element.addAttribute("actualwork", m_actualWork->XMLString());
+        writer.addAttribute("actualwork", m_actualWork->XMLString());
     for (const auto& relation : m_relations)
-        element.addChild(relation->XMLElement());
+        relation->writeXMLElement(writer);
     if (!m_successors.empty()) {
         std::string text;
         for (const auto& successor : m_successors) {
@@ -242,15 +243,15 @@ platform::XMLElement QXTaskNode::XMLElement() const {
                 continue;
             text += (text.empty() ? "" : ";") + identifier;
         }
-        platform::XMLElement list("successors");
-        list.setStringValue(text);
-        element.addChild(list);
+        writer.startElement("successors");
+        writer.addText(text);
+        writer.endElement();
     }
     for (const auto& assignment : m_assignments)
-        element.addChild(assignment->XMLElement());
-    for (const auto& other : rareOrNone().otherElements)
-        element.addChild(other.copy().asElement());
-    return element;
+        assignment->writeXMLElement(writer);
+    for (const auto& other : rare.otherElements)
+        writer.addElement(other);
+    writer.endElement();
 }
 
 bool QXTaskNode::isStrictlyElapsed() const {

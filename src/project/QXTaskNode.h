@@ -45,7 +45,8 @@ public:
         return readNode<QXTaskNode>(parent, element, error);
     }
     bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
-    platform::XMLElement XMLElement() const override;
+    platform::XMLElement XMLElement() const override { return writtenElement(); }
+    void writeXMLElement(platform::XMLWriter& writer, const std::string& name = {}) const override;
     bool isTask() const override { return true; }
 
     // Values.

@@ -6,6 +6,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
+#include "platform/xml/XMLWriter.h"
 #include "project/QXNodeLists.h"
 #include "project/QXProjectNode.h"
 #include "project/QXTaskNode.h"
@@ -68,23 +69,23 @@ bool QXTaskRelationNode::readFromXMLElement(QXNode* parent, const platform::XMLE
     return true;
 }
 
-platform::XMLElement QXTaskRelationNode::XMLElement() const {
+void QXTaskRelationNode::writeXMLElement(platform::XMLWriter& writer, const std::string& name) const {
     uniqueId();
-    platform::XMLElement element = QXNode::XMLElement();
-    element.setName("taskrelation");
+    writer.startElement(name.empty() ? "taskrelation" : name);
+    writeIdentifier(writer);
     if (m_span)
-        setStringValueForAttribute(element, platform::shortestNumberText(m_span->duration()), "link.lag");
-    setIntValueForAttribute(element, m_linkType, "link.type");
-    setIntValueForAttribute(element, m_durationFormat, "lag.format");
+        setStringValueForAttribute(writer, platform::shortestNumberText(m_span->duration()), "link.lag");
+    setIntValueForAttribute(writer, m_linkType, "link.type");
+    setIntValueForAttribute(writer, m_durationFormat, "lag.format");
     if (m_predecessor) {
         if (documentNode()) {
             if (auto task = predecessorTask())
-                element.addAttribute("predecessor.ref", task->uniqueId());
+                writer.addAttribute("predecessor.ref", task->uniqueId());
         } else {
-            element.addAttribute("predecessor.ref", m_predecessor->targetReferenceId());
+            writer.addAttribute("predecessor.ref", m_predecessor->targetReferenceId());
         }
     }
-    return element;
+    writer.endElement();
 }
 
 void QXTaskRelationNode::setLinkType(int32_t type) {

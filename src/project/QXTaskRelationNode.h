@@ -33,7 +33,8 @@ public:
                                                                     platform::Error* error = nullptr);
     // False without error for an element that names no predecessor: it is no link.
     bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
-    platform::XMLElement XMLElement() const override;
+    platform::XMLElement XMLElement() const override { return writtenElement(); }
+    void writeXMLElement(platform::XMLWriter& writer, const std::string& name = {}) const override;
 
     const std::optional<HSTimeSpanTask>& span() const { return m_span; }
     void setSpan(const std::optional<HSTimeSpanTask>& span) { m_span = span; }

@@ -4,6 +4,7 @@
 #include "model/QXStyleNode.h"
 #include "model/QXWarning.h"
 #include "platform/xml/XMLElement.h"
+#include "platform/xml/XMLTextWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -215,32 +216,36 @@ TEST_F(QXTaskNodeTest, TaskElementsReadAndWrite) {
     EXPECT_EQ(node->successors()[0]->targetRef(), "relation:{L7}");
     EXPECT_EQ(node->successors()[1]->targetRef(), "relation:{L8}");
 
-    const std::string written = node->XMLElement().XMLString();
-    for (const char* part :
-         {"start=\"Y2026/3/2 8:0:0\"",
-          "startresolution=\"4\"",
-          "endresolution=\"5\"",
-          "createdate=\"2026-02-27\"",
-          "totalslack=\"PT8H00M00S\"",
-          "deadline=\"2026-03-20T17:00:00\"",
-          "contact=\"Ana &amp; Bo\"",
-          "active=\"0\"",
-          "hidden=\"1\"",
-          "manual=\"0\"",
-          "effortdriven=\"1\"",
-          "constraint.type=\"4\"",
-          "schedulingmode=\"1\"",
-          "duration.format=\"39\"",
-          "cost=\"12345678.91\"",
-          "remainingcost=\"0.1\"",
-          "actualwork=\"PT16H00M00S\"",
-          "link.type=\"1\"",
-          "predecessor.ref=\"{T0}\"",
-          "<successors>{L7};{L8}</successors>",
-          "<assignment uid=\"{A1}\" cost=\"0\" remainingcost=\"0\" actualcost=\"0\" work=\"PT0H00M00S\" "
-          "remainingwork=\"PT0H00M00S\" actualwork=\"PT0H00M00S\" resource.ref=\"{R1}\"/>",
-          "<x:note xmlns:x=\"urn:example\">kept</x:note>"})
-        EXPECT_NE(written.find(part), std::string::npos) << part << " in " << written;
+    // As a tree (copies) and as the text a save writes.
+    platform::XMLTextWriter saved;
+    node->writeXMLElement(saved);
+    for (const std::string& written : {node->XMLElement().XMLString(), saved.data().string()}) {
+        for (const char* part :
+             {"start=\"Y2026/3/2 8:0:0\"",
+              "startresolution=\"4\"",
+              "endresolution=\"5\"",
+              "createdate=\"2026-02-27\"",
+              "totalslack=\"PT8H00M00S\"",
+              "deadline=\"2026-03-20T17:00:00\"",
+              "contact=\"Ana &amp; Bo\"",
+              "active=\"0\"",
+              "hidden=\"1\"",
+              "manual=\"0\"",
+              "effortdriven=\"1\"",
+              "constraint.type=\"4\"",
+              "schedulingmode=\"1\"",
+              "duration.format=\"39\"",
+              "cost=\"12345678.91\"",
+              "remainingcost=\"0.1\"",
+              "actualwork=\"PT16H00M00S\"",
+              "link.type=\"1\"",
+              "predecessor.ref=\"{T0}\"",
+              "<successors>{L7};{L8}</successors>",
+              "<assignment uid=\"{A1}\" cost=\"0\" remainingcost=\"0\" actualcost=\"0\" work=\"PT0H00M00S\" "
+              "remainingwork=\"PT0H00M00S\" actualwork=\"PT0H00M00S\" resource.ref=\"{R1}\"/>",
+              "<x:note xmlns:x=\"urn:example\">kept</x:note>"})
+            EXPECT_NE(written.find(part), std::string::npos) << part << " in " << written;
+    }
 
     // A finish before the start comes only from a damaged file; it is kept at the start.
     auto damaged = QXTaskNode::withParentXMLElement(
