@@ -479,36 +479,50 @@ std::optional<std::chrono::sys_seconds> HSDateTime::calendarDate() const {
 
 // Text forms
 
+namespace {
+
+// The text of `separator` then the number, as "%d" writes it.
+void appendNumber(std::string& text, char separator, long long number) {
+    char digits[24];
+    digits[0] = separator;
+    const char* end = std::to_chars(digits + 1, digits + sizeof digits, number).ptr;
+    text.append(digits, static_cast<size_t>(end - digits));
+}
+
+} // namespace
+
 std::string HSDateTime::stringRepresentation() const {
+    static constexpr char Scales[] = "YMWDH";
+    if (m_scale < 0 || m_scale > 4)
+        return {};
     std::string text;
+    appendNumber(text, Scales[m_scale], m_year);
     switch (m_scale) {
     case 0:
+        if (m_month != 0)
+            appendNumber(text, '/', m_month);
         if (m_month != 0 && m_day != 0)
-            text = platform::format("Y%lld/%d/%d", static_cast<long long>(m_year), m_month, m_day);
-        else if (m_month != 0)
-            text = platform::format("Y%lld/%d", static_cast<long long>(m_year), m_month);
-        else
-            text = platform::format("Y%lld", static_cast<long long>(m_year));
+            appendNumber(text, '/', m_day);
         break;
     case 1:
     case 2:
-        text = platform::format("%c%lld", m_scale == 1 ? 'M' : 'W', static_cast<long long>(m_year));
         if (m_day != 0)
-            text += platform::format("/%d", m_day);
-        break;
-    case 3:
-        text = platform::format("D%lld", static_cast<long long>(m_year));
+            appendNumber(text, '/', m_day);
         break;
     case 4:
-        text = platform::format("H%lld", static_cast<long long>(m_year));
-        if (m_minute != 0 || m_second != 0)
-            text += platform::format(":%d:%d", m_minute, m_second);
+        if (m_minute != 0 || m_second != 0) {
+            appendNumber(text, ':', m_minute);
+            appendNumber(text, ':', m_second);
+        }
         return text;
     default:
-        return {};
+        break;
     }
-    if (m_hour != 0 || m_minute != 0 || m_second != 0)
-        text += platform::format(" %d:%d:%d", m_hour, m_minute, m_second);
+    if (m_hour != 0 || m_minute != 0 || m_second != 0) {
+        appendNumber(text, ' ', m_hour);
+        appendNumber(text, ':', m_minute);
+        appendNumber(text, ':', m_second);
+    }
     return text;
 }
 
