@@ -8,6 +8,9 @@ from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 # The sessions' hang bound (session-support.sh): a wait fails only for a state that never comes.
 HANG_BOUND = float(os.environ.get("HANG_BOUND", "120"))
+# libatspi gives up on a call the program has not answered in 800 ms, which a busy machine's program overruns: a call
+# waits up to the hang bound instead. Inline scripts of the sessions import this module for that alone.
+Atspi.set_timeout(int(HANG_BOUND * 1000), int(HANG_BOUND * 1000))
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 ROOT = "/org/a11y/atspi/accessible/root"

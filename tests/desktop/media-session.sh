@@ -261,6 +261,7 @@ pick_extensions() {
 import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
+import atspi_tree  # noqa: F401
 def walk(node):
     yield node
     for i in range(node.get_child_count()):

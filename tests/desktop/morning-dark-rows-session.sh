@@ -29,6 +29,7 @@ import os, sys, time
 import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib
+import atspi_tree  # noqa: F401
 
 ROWS = ["Title", "Include in export", "Picture position", "Begin", "End", "Comment"]
 

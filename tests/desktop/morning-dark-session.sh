@@ -68,6 +68,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import Atspi, GdkPixbuf
+import atspi_tree  # noqa: F401
 picture, sidebar, labels = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
 p = GdkPixbuf.Pixbuf.new_from_file(picture)
 width, height, stride, n, data = p.get_width(), p.get_height(), p.get_rowstride(), p.get_n_channels(), p.get_pixels()

@@ -32,6 +32,8 @@ session_end() {
 # installed.
 need_atspi() {
     export GTK_A11Y=atspi NO_AT_BRIDGE=0
+    # Inline Python scripts import atspi_tree from here.
+    export PYTHONPATH="$(cd "$(dirname "$0")" && pwd)${PYTHONPATH:+:$PYTHONPATH}" PYTHONDONTWRITEBYTECODE=1
     command -v /usr/bin/python3 >/dev/null 2>&1 && /usr/bin/python3 -c "
 import gi
 gi.require_version('Atspi', '2.0')
@@ -249,6 +251,7 @@ import os, subprocess, sys, time
 import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
+import atspi_tree  # noqa: F401
 window, title, item = sys.argv[1:4]
 def walk(node, depth=0):
     if node is None or depth > 40:
