@@ -109,6 +109,7 @@ void QXLayoutContext::invalidate() {
     m_layoutNode.reset();
     m_documentNode.reset();
     m_styleSheet.reset();
+    m_levelStyles.clear();
     m_selection = QXSelection::selection();
     m_highlights.reset();
     m_sourceBranch.reset();
@@ -257,7 +258,18 @@ QXBranchCell* QXLayoutContext::branchCellForNode(QXNode* node) const {
 
 std::shared_ptr<QXStyleNode> QXLayoutContext::styleForNode(QXNode* node) const {
     PLATFORM_PARAMETER_ASSERT(m_styleSheet);
-    return node ? m_styleSheet->lookupStyleForNode(node) : nullptr;
+    if (!node)
+        return nullptr;
+    // The root and main branches keep one each: a mind map deals the main branches sides, kept in their styles.
+    if (m_sharesLevelStyles)
+        if (const auto master = m_styleSheet->inheritedMasterForNode(node);
+            master && *master != QXStyleType_RootBranch && *master != QXStyleType_MainBranch) {
+            auto& shared = m_levelStyles[*master];
+            if (!shared)
+                shared = m_styleSheet->lookupStyleForNode(node);
+            return shared;
+        }
+    return m_styleSheet->lookupStyleForNode(node);
 }
 
 // --- Reload and layout

@@ -99,6 +99,10 @@ public:
     QXBranchNode* sourceBranch() const { return m_sourceBranch.get(); }
     void setSourceBranch(std::shared_ptr<QXBranchNode> branch) { m_sourceBranch = std::move(branch); }
 
+    // For a context that draws one picture of a map left unchanged meanwhile: the branches below the main branches
+    // that have no style of their own share one style per level instead of one each.
+    void setSharesLevelStyles(bool flag) { m_sharesLevelStyles = flag; }
+
     // Text measurement and spelling of the text cells (pango at 72 dpi and the shared checker by default).
     QXTextMeasurer& textMeasurer() const;
     void setTextMeasurer(std::shared_ptr<QXTextMeasurer> measurer);
@@ -300,6 +304,9 @@ private:
     QXLayoutCell* m_cellUnderMouse = nullptr;
     int32_t m_drawMask = QXDrawMaskAll;
     std::shared_ptr<QXTextMeasurer> m_textMeasurer;
+    bool m_sharesLevelStyles = false;
+    // By master style.
+    mutable std::unordered_map<int32_t, std::shared_ptr<QXStyleNode>> m_levelStyles;
     std::shared_ptr<QXSpellChecker> m_spellChecker;
     std::unordered_map<std::string, std::optional<platform::Image>> m_cachedTile;
     bool m_valid = false;

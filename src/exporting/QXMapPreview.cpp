@@ -42,6 +42,7 @@ std::shared_ptr<QXLayoutContext> pictureContext(QXDocumentNode& node, const std:
         if (auto branch = document->branchForId(rootBranchId))
             context->setFocusedBranch(branch.get());
     context->setDrawMask(drawMask | QXDrawPageBackground);
+    context->setSharesLevelStyles(true);
     return context;
 }
 
@@ -185,10 +186,12 @@ std::optional<platform::Image> drawnPicture(const std::shared_ptr<QXLayoutContex
 
 // Measures text in fonts under `smallest` points from its characters' advances alone, shaping none: at a picture's
 // scale such text is well under a pixel high, so its layout is off by far less than a pixel. Larger text is measured
-// by the shared measurer, and all text is drawn by it.
+// by the shared measurer, which draws only the text in fonts of `drawFrom` points or more.
 class GlanceMeasurer final : public QXTextMeasurer {
 public:
     explicit GlanceMeasurer(double smallest) : m_smallest(smallest) {}
+
+    void drawFrom(double points) { m_drawnFrom = points; }
 
     // The largest font of the text measured from advances, in points; 0 when none was.
     double largestGlanced() const {
@@ -231,6 +234,9 @@ public:
 
     void draw(const std::string& text, const QXTextAttributes& attributes, double width,
               platform::Point topLeft) const override {
+        static const platform::Font systemFont = platform::Font::systemFont();
+        if ((attributes.font ? *attributes.font : systemFont).pointSize() < m_drawnFrom)
+            return;
         QXTextMeasurer::shared().draw(text, attributes, width, topLeft);
     }
 
@@ -358,6 +364,7 @@ private:
     }
 
     const double m_smallest;
+    double m_drawnFrom = 0;
     mutable std::mutex m_mutex;
     mutable double m_largest = 0;
     mutable std::deque<Metrics> m_metrics;
@@ -505,8 +512,8 @@ void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
         return;
     }
     // The first layout measures all text from its characters' advances and gives the preview's scale; text whose
-    // font is under half a pixel at that scale cannot show, and when larger text was measured otherwise than shaping
-    // measures it, the map is laid out again with it shaped.
+    // font is under half a pixel at that scale cannot show and is not drawn, and when larger text was measured
+    // otherwise than shaping measures it, the map is laid out again with it shaped.
     const std::string layoutName = pictureLayoutName(node.documentLayout());
     auto glance = std::make_shared<GlanceMeasurer>(std::numeric_limits<double>::infinity());
     auto context = pictureContext(node, layoutName, AllIncluded, {});
@@ -517,8 +524,10 @@ void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
         if (!(glance->largestGlanced() < smallest) && !glance->answeredAsShapedFrom(smallest)) {
             context->invalidate();
             context = pictureContext(node, layoutName, AllIncluded, {});
-            context->setTextMeasurer(std::make_shared<GlanceMeasurer>(smallest));
+            glance = std::make_shared<GlanceMeasurer>(smallest);
+            context->setTextMeasurer(glance);
         }
+        glance->drawFrom(smallest);
     }
     if (auto preview = drawnPicture(context, {PreviewSide, PreviewSide}, nullptr))
         if (auto data = preview->jpegRepresentation(0.8); !data.empty())

@@ -793,8 +793,10 @@ platform::XMLDocument QXDocumentNode::XMLDocument() const {
 
 platform::Data QXDocumentNode::contentsData() const {
     platform::XMLTextWriter writer;
-    // Growing a large buffer costs more than writing it: start from the size of the text read or written last.
-    writer.reserve(m_contentsSize + m_contentsSize / 8);
+    // Growing a large buffer costs more than writing it: start from half again the size of the text read or
+    // written last, since laying a map out gives each branch without an identifier one (a third more text for short
+    // titles). Only the pages written are taken.
+    writer.reserve(m_contentsSize + m_contentsSize / 2);
     writeDocumentElement(writer, {}, true);
     platform::Data data = writer.data();
     m_contentsSize = data.length();

@@ -361,6 +361,62 @@ TEST_F(ContextTest, LayingOutKeepsNoStylesAndAChangedOneIsSavedAsEver) {
     EXPECT_EQ(context->branchCellForNode(a1.get())->bounds().size.width, before);
 }
 
+// A picture's context gives the branches below the main branches that have no style of their own one style per
+// level, and each branch with one its own; the main branches, whose sides a mind map keeps in their styles, keep one
+// each. The map lays out as an ordinary context lays it out, and no sheet keeps a style for the shared ones.
+TEST(PictureContextTest, SharesOneStylePerLevelAmongBranchesWithoutTheirOwn) {
+    CanvasFixture fixture;
+    auto root = fixture.root("Root");
+    // Main branches enough for a mind map to deal them both sides, each with sub-branches two levels deep.
+    std::vector<QXBranchNode*> all{root.get()};
+    for (int i = 0; i < 6; ++i) {
+        auto main = CanvasFixture::child(root, "Main " + std::to_string(i));
+        all.push_back(main.get());
+        for (int j = 0; j < 3; ++j) {
+            auto sub = CanvasFixture::child(main, "Sub " + std::to_string(i) + "." + std::to_string(j));
+            all.push_back(sub.get());
+            all.push_back(CanvasFixture::child(sub, "Below " + std::to_string(j)).get());
+        }
+    }
+    QXBranchNode* main0 = all[1];
+    QXBranchNode* sub00 = all[2];
+    QXBranchNode* below00 = all[3];
+    QXBranchNode* sub01 = all[4];
+    QXBranchNode* main1 = all[8];
+    QXBranchNode* sub10 = all[9];
+    QXBranchNode* styled = all[11]; // "Sub 1.1"
+    fixture.document->layoutForName("mindmap")->styleSheet()->styleForNode(styled)->setBranchFrameType(1);
+    auto picture = fixture.context("mindmap");
+    picture->setSharesLevelStyles(true);
+    CanvasFixture::runPass();
+
+    EXPECT_EQ(picture->styleForNode(sub00), picture->styleForNode(sub01));
+    EXPECT_EQ(picture->styleForNode(sub00), picture->styleForNode(sub10));
+    EXPECT_EQ(picture->styleForNode(below00), picture->styleForNode(all.back()));
+    EXPECT_NE(picture->styleForNode(sub00), picture->styleForNode(below00));
+    EXPECT_NE(picture->styleForNode(main0), picture->styleForNode(main1));
+    EXPECT_NE(picture->styleForNode(styled), picture->styleForNode(sub10));
+    EXPECT_EQ(picture->styleForNode(styled)->branchFrameType(), 1);
+    EXPECT_NE(picture->styleForNode(sub10)->branchFrameType(), 1);
+    std::vector<std::string> frames;
+    for (auto* branch : all)
+        frames.push_back(canvasFrame(*picture, branch));
+    picture->invalidate();
+
+    // An ordinary context keeps one style a branch, and lays the map out the same.
+    auto ordinary = fixture.context("mindmap");
+    CanvasFixture::runPass();
+    EXPECT_NE(ordinary->styleForNode(sub00), ordinary->styleForNode(sub01));
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(frames[i], canvasFrame(*ordinary, all[i])) << all[i]->title();
+    for (auto* sheet : styleSheets(*fixture.document, "mindmap"))
+        for (auto* branch : all) {
+            if (branch->level() > 1 && branch != styled) {
+                EXPECT_EQ(sheet->existingStyleForRefId(branch->uniqueId()), nullptr) << branch->title();
+            }
+        }
+}
+
 // A map laid out on a worker thread while the main thread measures text of its own has the frames the main thread
 // lays out, measured with the real fonts; it posts nothing until a view adopts it, then follows changes.
 TEST(LaidOutContext, AWorkersLayoutIsTheMainThreadsAndWaitsForItsOwner) {
