@@ -33,7 +33,7 @@ function(plexmora_tests folder)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og> $<$<CONFIG:CI>:-O0>)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-    # Test sources compile eight to an object (plexmora_unity_build).
+    # Test sources compile several to an object (plexmora_unity_build).
     set_target_properties(${target} PROPERTIES PLEXMORA_UNITY ON)
     set(environment "PLEXMORA_RESOURCES=${PROJECT_SOURCE_DIR}/resources;PLEXMORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;PLEXMORA_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data")
     if(NOT ARG_TIMEOUT)
@@ -124,9 +124,9 @@ function(plexmora_all_targets variable)
 endfunction()
 
 # plexmora_unity_build()
-#   Compiles the sources of every target marked PLEXMORA_UNITY eight at a time, each eight as one object that
-#   includes them: the headers are parsed, and their templates compiled, once per eight files instead of once
-#   per file, a fifth to a quarter of the CPU. The files that include them name the sources relative to
+#   Compiles the sources of every target marked PLEXMORA_UNITY in batches, each batch as one object that
+#   includes them: the headers are parsed, and their templates compiled, once per batch instead of once per
+#   file (eight to a batch: a fifth to a quarter of the CPU). The files that include them name the sources relative to
 #   themselves, so every clone of the tree writes the same ones and ccache serves them across clones. Sources
 #   with definitions of their own (plexmora_path_definitions), sources with the source property PLEXMORA_ALONE
 #   (set in the target's folder) and sources from outside the target's folder (written for another program) are
