@@ -219,9 +219,14 @@ public:
         return true;
     }
 
-    Layout layout(const std::string& text, const QXTextAttributes& attributes, double width) const override {
+    // The text's font size in points: the system font's when it names none.
+    static double pointSize(const QXTextAttributes& attributes) {
         static const platform::Font systemFont = platform::Font::systemFont();
-        const double size = (attributes.font ? *attributes.font : systemFont).pointSize();
+        return (attributes.font ? *attributes.font : systemFont).pointSize();
+    }
+
+    Layout layout(const std::string& text, const QXTextAttributes& attributes, double width) const override {
+        const double size = pointSize(attributes);
         if (text.empty() || !(size < m_smallest))
             return QXTextMeasurer::shared().layout(text, attributes, width);
         std::lock_guard lock(m_mutex);
@@ -234,8 +239,7 @@ public:
 
     void draw(const std::string& text, const QXTextAttributes& attributes, double width,
               platform::Point topLeft) const override {
-        static const platform::Font systemFont = platform::Font::systemFont();
-        if ((attributes.font ? *attributes.font : systemFont).pointSize() < m_drawnFrom)
+        if (pointSize(attributes) < m_drawnFrom)
             return;
         QXTextMeasurer::shared().draw(text, attributes, width, topLeft);
     }
@@ -359,7 +363,7 @@ private:
         metrics.lineHeight = shared.layout("X", attributes, 0).usedSize().height;
         for (int c = ' '; c < 0x7F; ++c)
             metrics.advances[c] = shared.layout(std::string(1, char(c)), attributes, 0).usedSize().width;
-        metrics.em = attributes.font ? attributes.font->pointSize() : platform::Font::systemFont().pointSize();
+        metrics.em = pointSize(attributes);
         return metrics;
     }
 
