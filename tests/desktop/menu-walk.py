@@ -587,6 +587,7 @@ class Walker:
             return found if steady else None
         found = wait(placed, HANG_BOUND, 0.2)
         if not found:
+            say("no main branch shows in the map: none selected")
             return False
         view, branch, shown = found
         alone = [(branch["description"], branch["name"])]
@@ -642,8 +643,11 @@ class Walker:
         # The menus are windows of their own until they have closed.
         wait(lambda: not self.any_shown(), 2)
         time.sleep(0.2)
-        # A loaded machine can take seconds to dispatch: the limit only bounds an item that never does.
-        new = wait(lambda: handled_lines() or (self.windows() - before_windows and ["window"]), 15)
+        # A loaded machine can take seconds to dispatch: the limit only bounds an item that never does. An item not
+        # chosen (disabled, out of reach) and a button whose menu was opened and closed dispatch nothing.
+        new = None
+        if chosen and not opened:
+            new = wait(lambda: handled_lines() or (self.windows() - before_windows and ["window"]), 15)
         if new == ["window"]:
             time.sleep(0.5)
             seen = "a window appeared"
@@ -771,6 +775,9 @@ class Walker:
                 # The layout had a menu bar of its own: the map's is built again.
                 layouts = self.bar
                 wait(lambda: self.find_bar() not in (None, layouts), 1.5, 0.1)
+        elif title == "Edit Title":
+            # The title's editor ends with Escape, the title unchanged; the map's branches show again.
+            self.key("Escape")
         elif title == "Presentation":
             # The map alone fills the screen, without its menus: Escape in the map ends the presentation.
             self.key("Escape")
