@@ -7,6 +7,7 @@
 #include "canvas/QXNumberingCell.h"
 #include "canvas/QXPictureCell.h"
 #include "canvas/QXShapeDrawer.h"
+#include "canvas/QXShapeInk.h"
 #include "canvas/QXTaskInfoCell.h"
 #include "canvas/QXTextCell.h"
 #include "canvas/QXUnseenInk.h"
@@ -336,7 +337,10 @@ void QXBranchCell::draw() {
     if (auto* timelineCell = dynamic_cast<QXTimelineBranchCell*>(parent());
         timelineCell && isPictureInsideBounds() && !own->attributes().contains("branch.frame.fill.bgcolor1"))
         attributes.fill = timelineCell->shadingColor();
-    QXShapeDrawer::drawShapeWithFrame(isPictureInsideBounds() ? bodyFrame() : m_boxFrame, own.get(), attributes);
+    const Rect shape = isPictureInsideBounds() ? bodyFrame() : m_boxFrame;
+    auto* ink = context() ? context()->shapeInk() : nullptr;
+    if (!ink || !ink->drawAveraged(shape, own.get(), attributes))
+        QXShapeDrawer::drawShapeWithFrame(shape, own.get(), attributes);
     if (isHighlighted()) {
         graphics->setFillColor(platform::Color::rgb(0.22, 0.46, 0.84, 0.3));
         graphics->fillRect(bodyFrame());

@@ -5,6 +5,7 @@
 #include "canvas/QXLayoutContextOwner.h"
 #include "canvas/QXLayoutGroupCell.h"
 #include "canvas/QXPictureCell.h"
+#include "canvas/QXShapeInk.h"
 #include "canvas/QXTextCell.h"
 #include "canvas/QXTimelineBarCell.h"
 #include "canvas/QXTimelineBranchCell.h"
@@ -207,23 +208,25 @@ void QXLayoutContext::invalidateSelectionStack() {
         m_view->setNeedsDisplay();
 }
 
-namespace {
-// How far a cell's strokes and shadow may reach past its bounds.
-constexpr double CellInkMargin = 8;
-} // namespace
-
 void QXLayoutContext::drawRect(const Rect& rect) {
     PLATFORM_PARAMETER_ASSERT(m_layoutNode);
     if (!m_view)
         performLayoutIfNeeded();
     auto stack = drawStack();
     drawBackgroundInRect(rect);
+    if (m_averagesTinyShapes)
+        m_shapeInk = std::make_unique<QXShapeInk>();
+    // The averages hold styles by address: they end with the pass.
+    struct EndOfPass {
+        std::unique_ptr<QXShapeInk>& ink;
+        ~EndOfPass() { ink.reset(); }
+    } endOfPass{m_shapeInk};
     // In a bitmap, a cell whose ink would cover too little of any pixel to change it is not drawn: most cells of a
     // large map's preview.
     const double viewScale = QXCanvasViewScale(*this);
     for (auto* cell : stack) {
         const Rect box = cell->convertRectToCell(cell->bounds(), nullptr);
-        if (box.intersects(rect) && !QXInkIsUnseen(box, CellInkMargin, viewScale))
+        if (box.intersects(rect) && !QXInkIsUnseen(box, QXCellInkMargin, viewScale))
             cell->display();
     }
 }

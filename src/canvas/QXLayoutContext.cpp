@@ -10,6 +10,7 @@
 #include "canvas/QXLayoutGroupCell.h"
 #include "canvas/QXPictureCell.h"
 #include "canvas/QXSelectionCell.h"
+#include "canvas/QXShapeInk.h"
 #include "canvas/QXSpellChecker.h"
 #include "canvas/QXTextCell.h"
 #include "canvas/QXTextMeasurer.h"

@@ -31,6 +31,7 @@ class QXLayoutCell;
 class QXLayoutContextOwner;
 class QXLayoutGroupCell;
 class QXLayoutNode;
+class QXShapeInk;
 class QXSpellChecker;
 class QXStyleNode;
 class QXStyleSheetNode;
@@ -102,6 +103,11 @@ public:
     // For a context that draws one picture of a map left unchanged meanwhile: the branches below the main branches
     // that have no style of their own share one style per level instead of one each.
     void setSharesLevelStyles(bool flag) { m_sharesLevelStyles = flag; }
+    // For a context that draws a small picture of a map: drawRect draws each branch shape whose ink falls within a
+    // pixel as its mean colour (QXShapeInk). Off by default: exports keep every shape's own pixels.
+    void setAveragesTinyShapes(bool flag) { m_averagesTinyShapes = flag; }
+    // The shapes averaged in the drawRect pass under way; null outside one or when the context does not average.
+    QXShapeInk* shapeInk() const { return m_shapeInk.get(); }
 
     // Text measurement and spelling of the text cells (pango at 72 dpi and the shared checker by default).
     QXTextMeasurer& textMeasurer() const;
@@ -305,6 +311,8 @@ private:
     int32_t m_drawMask = QXDrawMaskAll;
     std::shared_ptr<QXTextMeasurer> m_textMeasurer;
     bool m_sharesLevelStyles = false;
+    bool m_averagesTinyShapes = false;
+    std::unique_ptr<QXShapeInk> m_shapeInk;
     // By master style.
     mutable std::unordered_map<int32_t, std::shared_ptr<QXStyleNode>> m_levelStyles;
     std::shared_ptr<QXSpellChecker> m_spellChecker;

@@ -86,6 +86,10 @@ QXShapeRenderer& QXShapeRenderer::current() {
     return installedRenderer() ? *installedRenderer() : graphics;
 }
 
+bool QXShapeRenderer::isInstalled() {
+    return installedRenderer() != nullptr;
+}
+
 QXShapeRenderer::Scope::Scope(QXShapeRenderer& renderer) : m_previous(installedRenderer()) {
     installedRenderer() = &renderer;
 }

@@ -28,6 +28,8 @@ public:
     virtual void setShouldAntialias(bool) {}
 
     static QXShapeRenderer& current();
+    // Whether a renderer is installed for a scope, in place of drawing into the current graphics.
+    static bool isInstalled();
 
     class Scope {
     public:

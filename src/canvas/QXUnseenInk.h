@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+// How far a cell's strokes and shadow may reach past its bounds, in canvas units.
+constexpr double QXCellInkMargin = 8;
+
 // View units a canvas unit in the context's drawing.
 inline double QXCanvasViewScale(QXLayoutContext& context) {
     return std::sqrt(std::fabs(context.transCanvasToView().determinant()));

@@ -533,6 +533,7 @@ void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
         }
         glance->drawFrom(smallest);
     }
+    context->setAveragesTinyShapes(true);
     if (auto preview = drawnPicture(context, {PreviewSide, PreviewSide}, nullptr))
         if (auto data = preview->jpegRepresentation(0.8); !data.empty())
             node.setDataNamed(data, "preview");

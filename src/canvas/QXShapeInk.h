@@ -1,0 +1,40 @@
+#pragma once
+
+#include "canvas/QXShapeDrawer.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/GeometryTypes.h"
+
+#include <map>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+class QXStyleNode;
+
+// Branch shapes whose ink falls within a pixel of a bitmap, drawn as their mean colour: such a shape changes its
+// pixel by the ink it holds, whatever its outline, fill and stroke look like inside. Each shape of a style, size and
+// set of attributes is drawn once into a small bitmap of its own and averaged there. Made for one drawing pass:
+// the styles it knows may change after it.
+class QXShapeInk {
+public:
+    // The largest side, in device pixels, of the box holding a shape's ink that is drawn as its mean colour.
+    static constexpr double LargestSide = 1;
+
+    // Draws the shape of `frame` as its mean colour over the box its ink takes when that box spans at most
+    // LargestSide pixels of the current bitmap output; false, with nothing drawn, otherwise (larger shapes, vector
+    // outputs, a renderer installed in place of the graphics).
+    bool drawAveraged(const platform::Rect& frame, const QXStyleNode* style, const QXShapeAttributes& attributes);
+
+    // The mean of the shape's ink over its frame widened by `margin` on each side, as a colour with the mean
+    // coverage as alpha (clear when it draws nothing).
+    static platform::Color meanInk(const platform::Rect& frame, double margin, const QXStyleNode* style,
+                                   const QXShapeAttributes& attributes);
+
+private:
+    struct Known {
+        std::optional<platform::Color> fill, altfill, linecolor;
+        platform::Color ink;
+    };
+    using Key = std::tuple<const QXStyleNode*, double, double, std::optional<float>, std::optional<int64_t>>;
+    std::map<Key, std::vector<Known>> m_known;
+};
