@@ -5,7 +5,14 @@
 #include <cstdio>
 
 std::string bracketedUUID() {
-    return "{" + platform::UUID().string() + "}";
+    // Made at its length: every branch a layout meets keeps one.
+    const std::string bare = platform::UUID().string();
+    std::string text;
+    text.reserve(bare.size() + 2);
+    text += '{';
+    text += bare;
+    text += '}';
+    return text;
 }
 
 std::string UUID() {
