@@ -1,7 +1,7 @@
 #include "canvas/QXShapeInk.h"
 #include "canvas/CanvasTestSupport.h"
-#include "canvas/RecordingRenderer.h"
 #include "canvas/QXUnseenInk.h"
+#include "canvas/RecordingRenderer.h"
 #include "model/QXStyleSheetNode.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
@@ -46,7 +46,7 @@ TEST_F(ShapeInkTest, MeanInkIsTheShapesAverage) {
         int32_t fillType;
         int32_t shadow;
     };
-    const Case cases[] = {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 2, 0}, {3, 1, 1},
+    const Case cases[] = {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 2, 0},  {3, 1, 1},
                           {4, 1, 0}, {7, 1, 0}, {9, 1, 0}, {11, 2, 0}, {15, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " fill " + std::to_string(c.fillType) + " shadow " +
