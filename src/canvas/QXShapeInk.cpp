@@ -74,7 +74,8 @@ bool QXShapeInk::drawAveraged(const platform::Rect& frame, const QXStyleNode* st
     if (found == known.end())
         found = known.insert(known.end(), {attributes.fill, attributes.altfill, attributes.linecolor,
                                            meanInk(frame, QXCellInkMargin, style, attributes)});
-    if (found->ink.alphaComponent() > 0) {
+    // Ink that covers under a 255th of its pixel changes none, as for a whole cell.
+    if (graphics->largestPixelCoverage(box.size) * found->ink.alphaComponent() >= platform::Graphics::UnseenCoverage) {
         graphics->setFillColor(found->ink);
         graphics->fillRect(box);
     }

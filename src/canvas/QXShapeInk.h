@@ -21,8 +21,9 @@ public:
     static constexpr double LargestSide = 1;
 
     // Draws the shape of `frame` as its mean colour over the box its ink takes when that box spans at most
-    // LargestSide pixels of the current bitmap output; false, with nothing drawn, otherwise (larger shapes, vector
-    // outputs, a renderer installed in place of the graphics).
+    // LargestSide pixels of the current bitmap output (nothing when that ink covers under UnseenCoverage of the
+    // pixel); false, with nothing drawn, otherwise (larger shapes, vector outputs, a renderer installed in place of
+    // the graphics).
     bool drawAveraged(const platform::Rect& frame, const QXStyleNode* style, const QXShapeAttributes& attributes);
 
     // The mean of the shape's ink over its frame widened by `margin` on each side, as a colour with the mean

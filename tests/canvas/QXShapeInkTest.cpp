@@ -108,6 +108,27 @@ TEST_F(ShapeInkTest, ATinyShapeDrawsItsMeanInk) {
         EXPECT_EQ(bitmap->pixelValue(x, y), 0xffffffffu) << x << "," << y;
 }
 
+// Ink that covers under a 255th of its pixel changes none: it is taken as drawn and nothing is drawn, while a little
+// more ink shows.
+TEST_F(ShapeInkTest, InkTooFaintForItsPixelIsLeftOut) {
+    style->setBranchFrameType(3);
+    style->setBranchFillType(1);
+    style->setBranchFrameFillColor(Color::rgb(0, 0, 0));
+    const Rect frame(0, 0, 100, 40);
+    const Rect box = frame.insetBy(-QXCellInkMargin, -QXCellInkMargin);
+    const double alpha = QXShapeInk::meanInk(frame, QXCellInkMargin, style.get(), {}).alphaComponent();
+    ASSERT_GT(alpha, 0.3);
+    // The scale at which the ink covers exactly a 255th of the pixel.
+    const double threshold = std::sqrt(platform::Graphics::UnseenCoverage / alpha / (box.width() * box.height()));
+    QXShapeInk ink;
+    for (const auto& [factor, shows] : {std::pair{0.97, false}, std::pair{1.03, true}, std::pair{3.0, true}}) {
+        bool averaged = false;
+        auto bitmap = drawn(1, 1, threshold * factor, [&] { averaged = ink.drawAveraged(frame, style.get(), {}); });
+        EXPECT_TRUE(averaged) << factor;
+        EXPECT_EQ(bitmap->pixelValue(0, 0) != 0xffffffffu, shows) << factor;
+    }
+}
+
 // Everything else is left to the shape's own drawing, with nothing drawn by the averaging.
 TEST_F(ShapeInkTest, OnlyTinyInkInABitmapIsAveraged) {
     style->setBranchFrameType(1);
