@@ -91,11 +91,11 @@ bool clickBranch(platform::GtkBackend& gtk, QXWindowController& controller, QXBr
     return at && clickOnScreen(*at, button);
 }
 
-bool clickEmptyMap(platform::GtkBackend& gtk, QXWindowController& controller) {
+::testing::AssertionResult clickEmptyMap(platform::GtkBackend& gtk, QXWindowController& controller) {
     auto* context = controller.layoutContext();
     auto* view = context ? dynamic_cast<platform::View*>(context->view()) : nullptr;
     if (!view)
-        return false;
+        return ::testing::AssertionFailure() << "the window shows no map";
     context->performLayoutIfNeeded();
     // A point of the visible map with no node within 12 points of it, nearest the left edge's middle.
     const platform::Rect shown = view->visibleRect().insetBy(24, 24);
@@ -115,14 +115,24 @@ bool clickEmptyMap(platform::GtkBackend& gtk, QXWindowController& controller) {
     auto* window = view->window();
     auto onScreen = at && window ? gtk.screenPointOfWindowPoint(*window, view->convertPointToView(*at, nullptr))
                                  : std::nullopt;
-    if (!onScreen || !clickOnScreen(*onScreen))
-        return false;
-    return gtk.runUntil(
-        [&] {
-            auto selection = controller.selection();
-            return !selection || selection->allBranches().empty();
-        },
-        5);
+    if (!at)
+        return ::testing::AssertionFailure() << "no point of the shown map is away from every node";
+    if (!onScreen)
+        return ::testing::AssertionFailure() << "the map's window has no place on the screen";
+    if (!clickOnScreen(*onScreen))
+        return ::testing::AssertionFailure() << "xdotool could not click " << onScreen->x << ", " << onScreen->y;
+    auto selected = [&] {
+        auto selection = controller.selection();
+        return selection ? selection->allBranches() : std::vector<std::shared_ptr<QXBranchNode>>{};
+    };
+    if (gtk.runUntil([&] { return selected().empty(); }, uitest::hangBound))
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    failure << "a click at " << onScreen->x << ", " << onScreen->y << " (map point " << at->x << ", " << at->y
+            << ") left selected:";
+    for (const auto& branch : selected())
+        failure << " \"" << branch->title() << "\"";
+    return failure;
 }
 
 TimedSteps::TimedSteps(std::vector<Step> steps, double timeout, std::function<void()> giveUp)

@@ -236,8 +236,8 @@ bool clickTitleBarCloseButton(platform::GtkBackend& gtk, platform::Window& windo
 // Clicks the middle of a branch's title on the shown map.
 bool clickBranch(platform::GtkBackend& gtk, QXWindowController& controller, QXBranchNode* branch, int button = 1);
 // Clicks a point of the shown map where no node is, away from its edges, and waits until no branch is selected (the
-// map itself is).
-bool clickEmptyMap(platform::GtkBackend& gtk, QXWindowController& controller);
+// map itself is); says which step failed otherwise.
+::testing::AssertionResult clickEmptyMap(platform::GtkBackend& gtk, QXWindowController& controller);
 
 // The desktop's opener as the program finds it on the PATH while this lives: a stand-in xdg-open in `folder` that
 // writes each address it is given, one a line, to `folder`/opened.txt; or, made with `installed` false, no xdg-open
@@ -297,7 +297,9 @@ protected:
     bool clickBranch(QXWindowController& controller, QXBranchNode* branch, int button = 1) {
         return windowtest::clickBranch(*gtk, controller, branch, button);
     }
-    bool clickEmptyMap(QXWindowController& controller) { return windowtest::clickEmptyMap(*gtk, controller); }
+    ::testing::AssertionResult clickEmptyMap(QXWindowController& controller) {
+        return windowtest::clickEmptyMap(*gtk, controller);
+    }
     // Clicks a toolbar item (or one of its segments, "QXInspector_1") in the header bar once the window has painted
     // a frame (and so laid out its header bar again after a change of layout or sidebar) and the item has stayed in
     // place for a tick.
