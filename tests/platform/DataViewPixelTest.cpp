@@ -300,6 +300,7 @@ TEST(DataViewPixelTest, FontAndColourPanelsMatchTheirReferences) {
     fonts.display();
     EXPECT_LT(uitest::differenceFromReference(*fonts.backingBitmap(), "ui/states/font-panel.png"), 0.002);
     auto& colours = ColorPanel::sharedColorPanel();
+    colours.makeFirstResponder(nullptr); // drawn with nothing being edited, whatever used the panel before
     colours.setShowsAlpha(true);
     colours.setColor(Color::rgb(0.2, 0.4, 0.8, 0.5));
     colours.display();

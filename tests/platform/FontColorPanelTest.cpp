@@ -173,6 +173,13 @@ TEST_F(PanelTest, ColorPanelColoursTheSelectionOrTheActiveWell) {
     uitest::type(panel, "blue");
     uitest::key(panel, keycode::Return, "\r");
     EXPECT_EQ(hex->stringValue(), "#3366CC");
+    // A colour set while the field has the keyboard is what the field shows, not the text it was edited to.
+    uitest::type(panel, "#00");
+    panel.setColor(Color::rgb(1, 0, 0));
+    ASSERT_TRUE(hex->currentEditor());
+    EXPECT_EQ(hex->currentEditor()->string(), "#FF0000");
+    EXPECT_EQ(hex->stringValue(), "#FF0000");
+    panel.setColor(Color::rgb(0x33 / 255.0, 0x66 / 255.0, 0.8));
     step();
     text->undoManager().undo();
     EXPECT_EQ(text->textStorage().attributesAtIndex(7).foregroundColor, chosen);

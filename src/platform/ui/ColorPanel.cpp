@@ -235,7 +235,13 @@ void ColorPanel::showColor() {
     if (!m_preview)
         return;
     m_preview->setColor(m_color);
-    m_hexField->setStringValue(hexFromColor(m_color));
+    const std::string hex = hexFromColor(m_color);
+    m_hexField->setStringValue(hex);
+    // While the field is being edited it shows its editor's text: a colour set meanwhile replaces that text too.
+    if (TextView* editor = m_hexField->currentEditor(); editor && editor->string() != hex) {
+        editor->setString(hex);
+        editor->selectAll();
+    }
     m_alphaSlider->setDoubleValue(m_color.alphaComponent());
 }
 
