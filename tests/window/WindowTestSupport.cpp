@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace windowtest {
@@ -45,16 +46,18 @@ QXWindowController* DocumentWindowGtkTest::open(const std::string& folder, const
             return controller && controller->layoutContext() &&
                    gtk->screenPointOfToolbarItem(*controller->window(), "QXViews").has_value();
         },
-        10);
-    if (!controller || !controller->layoutContext())
+        uitest::hangBound);
+    if (!controller || !controller->layoutContext()) {
+        std::cerr << "open: no window laid out " << path << "\n";
         return nullptr;
+    }
     // Clicks go to the window once it is key and its sidebar has its inspectors, and the window manager has put
     // it in its place (a new window is zoomed to fill the screen): the same place and size on several passes.
     auto& window = *controller->window();
     std::optional<platform::Point> origin;
     platform::Size size;
     int same = 0;
-    gtk->runUntil(
+    const bool settled = gtk->runUntil(
         [&] {
             auto now = gtk->screenPointOfWindowPoint(window, {0, window.frame().height()});
             const bool still = now && origin && now->x == origin->x && now->y == origin->y &&
@@ -65,7 +68,11 @@ QXWindowController* DocumentWindowGtkTest::open(const std::string& folder, const
             return same >= 10 && window.isKeyWindow() &&
                    dynamic_cast<QXInspectorManager*>(&controller->inspectorManager()) != nullptr;
         },
-        10);
+        uitest::hangBound);
+    if (!settled) {
+        std::cerr << "open: the window did not settle in its place as the key window with its inspectors\n";
+        return nullptr;
+    }
     return controller;
 }
 

@@ -285,7 +285,8 @@ protected:
 class DocumentWindowGtkTest : public GtkWindowTest {
 protected:
     // Opens a copy of an example in `folder`; its window controller once the map is laid out, the window's header
-    // bar is on the screen and the window is key with its inspectors.
+    // bar is on the screen and the window is key with its inspectors; none, with the reason on standard error, when
+    // that does not happen within the hang bound.
     QXWindowController* open(const std::string& folder, const std::string& example);
     // A click with the button at a point of the X screen.
     static bool clickOnScreen(platform::Point at, int button = 1) {
