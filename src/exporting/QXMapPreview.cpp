@@ -160,9 +160,9 @@ ExportPictureFrame exportPictureFrame(std::shared_ptr<QXLayoutContext> context, 
 }
 
 // The laid-out map fitted into the maximum, drawn at that size into one bitmap; none when it is too large. The
-// context stays laid out.
+// context stays laid out. `glance`: shapes drawn again at the same place are blended from their kept coverage.
 std::optional<platform::Image> drawnPicture(const std::shared_ptr<QXLayoutContext>& context, platform::Size maximum,
-                                            std::string* warning) {
+                                            std::string* warning, bool glance = false) {
     const auto frame =
         exportPictureFrame(context, maximum, platform::Image::FileType::PNG, QXMapPreview::Raster::Whole, warning);
     if (frame.refused)
@@ -171,6 +171,7 @@ std::optional<platform::Image> drawnPicture(const std::shared_ptr<QXLayoutContex
     {
         auto graphics = platform::Graphics::withBitmap(bitmap);
         graphics->setDrawingToScreen(false);
+        graphics->setReusesRepeatedShapes(glance);
         platform::Graphics::CurrentScope scope(*graphics);
         graphics->setFillColor(frame.fill);
         graphics->fillRect({0, 0, double(frame.width), double(frame.height)});
@@ -534,7 +535,7 @@ void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
         glance->drawFrom(smallest);
     }
     context->setAveragesTinyShapes(true);
-    if (auto preview = drawnPicture(context, {PreviewSide, PreviewSide}, nullptr))
+    if (auto preview = drawnPicture(context, {PreviewSide, PreviewSide}, nullptr, true))
         if (auto data = preview->jpegRepresentation(0.8); !data.empty())
             node.setDataNamed(data, "preview");
     context->invalidate();

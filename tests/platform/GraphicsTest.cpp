@@ -907,3 +907,140 @@ TEST(Graphics, InkUnderTheUnseenCoverageChangesNoPixel) {
     EXPECT_EQ(pdf->largestPixelCoverage({1, 1}), 1);
     EXPECT_EQ(pdf->pixelsPerUnit(), 0);
 }
+
+namespace {
+
+// The scene drawn on white into a 60 by 60 bitmap, with repeated shapes reused or not.
+std::shared_ptr<BitmapImageRep> drawnScene(const std::function<void(Graphics&, bool reuse)>& scene, bool reuse) {
+    Canvas canvas(60, 60);
+    Graphics::CurrentScope scope(*canvas.graphics);
+    Color::whiteColor().set();
+    BezierPath::fillRect({0, 0, 60, 60});
+    canvas.graphics->setReusesRepeatedShapes(reuse);
+    scene(*canvas.graphics, reuse);
+    return canvas.bitmap;
+}
+
+BezierPath sweep(double width) {
+    BezierPath path;
+    path.moveTo({4.3, 3.7});
+    path.curveTo({55.2, 51.6}, {12.1, 40.4}, {50.6, 8.2});
+    path.setLineWidth(width);
+    path.setLineCapStyle(BezierPath::LineCap::Round);
+    return path;
+}
+
+void repeat(int times, const std::function<void()>& draw) {
+    for (int i = 0; i < times; ++i)
+        draw();
+}
+
+} // namespace
+
+// A shape drawn again at the same place, under the same clip and settings, may be blended from the coverage kept
+// for it: the picture stays within two levels of rasterising every drawing, wherever a repeat differs from the one
+// kept in its clip, colour, transform, pen or compositing.
+TEST(Graphics, RepeatedShapesReusedLookAsRasterised) {
+    const struct {
+        const char* name;
+        std::function<void(Graphics&, bool reuse)> scene;
+    } scenes[] = {
+        {"one curve stroked thirty times",
+         [](Graphics&, bool) {
+             Color::rgb(0.3, 0.3, 0.3).set();
+             repeat(30, [] { sweep(1.8).stroke(); });
+         }},
+        {"one curve under two clips and none",
+         [](Graphics& g, bool) {
+             Color::blackColor().set();
+             g.saveState();
+             g.clipToRect({0, 0, 30, 60});
+             repeat(3, [] { sweep(3).stroke(); });
+             g.restoreState();
+             g.saveState();
+             g.clipToPath(BezierPath::withOval({20, 10, 40, 40}));
+             repeat(3, [] { sweep(3).stroke(); });
+             g.restoreState();
+             repeat(3, [] { sweep(3).stroke(); });
+         }},
+        {"one oval in three colours",
+         [](Graphics&, bool) {
+             for (const Color& color : {Color::rgb(1, 0, 0), Color::rgb(0, 0, 1), Color::rgb(0, 0.8, 0, 0.5)}) {
+                 color.set();
+                 repeat(3, [] { BezierPath::withOval({10.5, 12.25, 37, 29}).fill(); });
+             }
+         }},
+        {"one device outline through two transforms, and a larger pen",
+         [](Graphics& g, bool) {
+             Color::rgb(0.1, 0.4, 0.2).set();
+             repeat(2, [] { sweep(2).stroke(); });
+             g.saveState();
+             g.translate(3, 2);
+             BezierPath moved = sweep(2);
+             moved.transform(AffineTransform::translation(-3, -2));
+             repeat(2, [&] { moved.stroke(); });
+             g.restoreState();
+             g.saveState();
+             g.scale(2, 2);
+             BezierPath halved = sweep(1);
+             halved.transform(AffineTransform::scaling(0.5, 0.5));
+             repeat(2, [&] { halved.stroke(); });
+             g.restoreState();
+         }},
+        {"one curve in two widths and dashed",
+         [](Graphics&, bool) {
+             Color::blackColor().set();
+             repeat(3, [] { sweep(1).stroke(); });
+             repeat(3, [] { sweep(4).stroke(); });
+             BezierPath dashed = sweep(4);
+             dashed.setLineDash({6, 3}, 0);
+             Color::rgb(1, 1, 0).set();
+             repeat(3, [&] { dashed.stroke(); });
+         }},
+        {"half alpha, a shadow and a layer",
+         [](Graphics& g, bool) {
+             Color::rgb(0.5, 0, 0.5).set();
+             g.saveState();
+             g.setAlpha(0.5);
+             repeat(3, [] { sweep(3).stroke(); });
+             g.restoreState();
+             g.saveState();
+             Shadow shadow;
+             shadow.setShadowOffset({2, -2});
+             shadow.setShadowBlurRadius(2);
+             shadow.setShadowColor(Color::gray(0, 0.5));
+             g.setShadow(shadow);
+             repeat(2, [] { BezierPath::withOval({10, 10, 20, 15}).fill(); });
+             g.restoreState();
+             g.beginTransparencyLayer();
+             repeat(3, [] { sweep(2).stroke(); });
+             g.endTransparencyLayer();
+             repeat(3, [] { sweep(2).stroke(); });
+         }},
+        {"a clip set before repeats were reused",
+         [](Graphics& g, bool reuse) {
+             g.setReusesRepeatedShapes(false);
+             Color::blackColor().set();
+             g.saveState();
+             g.clipToRect({0, 0, 25, 60});
+             g.setReusesRepeatedShapes(reuse);
+             repeat(3, [] { sweep(3).stroke(); });
+             g.restoreState();
+             repeat(3, [] { sweep(3).stroke(); });
+         }},
+    };
+    for (const auto& [name, scene] : scenes) {
+        const auto rasterised = drawnScene(scene, false);
+        const auto reused = drawnScene(scene, true);
+        int largest = 0, inked = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const uint32_t a = rasterised->pixelValue(x, y), b = reused->pixelValue(x, y);
+                inked += a != 0xffffffff;
+                for (int shift : {0, 8, 16, 24})
+                    largest = std::max(largest, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+            }
+        EXPECT_LE(largest, 2) << name;
+        EXPECT_GT(inked, 100) << name;
+    }
+}

@@ -3,6 +3,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/CairoSupport.h"
+#include "platform/graphics/CoverageCache.h"
 #include "platform/graphics/Image.h"
 
 #include <cairo-pdf.h>
@@ -28,6 +29,10 @@ struct Graphics::State {
     std::optional<Shadow> shadow;
     size_t layerDepth = 0; // transparency layers open when this state was saved
     uint64_t clip = 0;     // which clip is set: 0 none, else the count of clips set when it was
+    // While repeated shapes are reused: the device-space outlines of the clips set, in order (none when no clip is
+    // set), or unknown when a clip was set before.
+    std::shared_ptr<const std::vector<double>> clipOutlines;
+    bool clipOutlinesKnown = true;
 };
 
 namespace {
@@ -503,12 +508,42 @@ void Graphics::rotateByDegrees(double degrees) {
     cairo_rotate(m_cr, degrees * M_PI / 180);
 }
 
+namespace {
+// The path's elements with their points in device space, after `key`.
+void appendDeviceOutline(std::vector<double>& key, cairo_t* cr, const BezierPath& path) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    for (const auto& e : path.elements()) {
+        key.push_back(double(e.type));
+        const int count = e.type == BezierPath::ElementType::CurveTo  ? 3
+                          : e.type == BezierPath::ElementType::ClosePath ? 0
+                                                                         : 1;
+        for (int i = 0; i < count; ++i) {
+            double x = e.points[size_t(i)].x, y = e.points[size_t(i)].y;
+            cairo_matrix_transform_point(&m, &x, &y);
+            key.push_back(x);
+            key.push_back(y);
+        }
+    }
+}
+} // namespace
+
 void Graphics::clipToPath(const BezierPath& path) {
     flushPendingStroke();
     setPath(m_cr, path);
     cairo_set_fill_rule(m_cr, fillRule(path.windingRule()));
     cairo_clip(m_cr);
-    state().clip = ++m_clipCount;
+    State& s = state();
+    s.clip = ++m_clipCount;
+    if (!m_coverage) {
+        s.clipOutlinesKnown = false;
+        return;
+    }
+    auto outlines = s.clipOutlines ? std::make_shared<std::vector<double>>(*s.clipOutlines)
+                                   : std::make_shared<std::vector<double>>();
+    outlines->push_back(path.windingRule() == BezierPath::WindingRule::EvenOdd ? -1 : -2);
+    appendDeviceOutline(*outlines, m_cr, path);
+    s.clipOutlines = std::move(outlines);
 }
 
 void Graphics::clipToRect(const Rect& rect) {
@@ -695,6 +730,8 @@ void Graphics::drawShadow(const std::function<void(cairo_t*)>& draw, const Shado
 
 void Graphics::fillPath(const BezierPath& path) {
     if (!m_finished && joins(state().fill) && joinPath(path, true))
+        return;
+    if (m_coverage && drawRepeatedShape(path, true))
         return;
     perform([&](cairo_t* cr) {
         setPath(cr, path);
@@ -1093,6 +1130,8 @@ void Graphics::strokePath(const BezierPath& path) {
         return;
     if (joins(state().stroke) && joinPath(path, false))
         return;
+    if (m_coverage && drawRepeatedShape(path, false))
+        return;
     perform([&](cairo_t* cr) {
         setPath(cr, path);
         applyStrokeAttributes(cr, path);
@@ -1103,6 +1142,56 @@ void Graphics::strokePath(const BezierPath& path) {
 
 void Graphics::fillRect(const Rect& rect) {
     fillPath(BezierPath::withRect(rect));
+}
+
+void Graphics::setReusesRepeatedShapes(bool reuse) {
+    if (!reuse) {
+        m_coverage.reset();
+        return;
+    }
+    if (m_output || m_coverage)
+        return;
+    m_coverage = std::make_unique<CoverageCache>();
+    // Clips set before are not known by their outlines.
+    for (State& s : m_states)
+        if (s.clip != 0)
+            s.clipOutlinesKnown = false;
+}
+
+bool Graphics::drawRepeatedShape(const BezierPath& path, bool fill) {
+    const State& s = state();
+    const Color& color = fill ? s.fill : s.stroke;
+    if (m_finished || !m_layers.empty() || !s.antialias || s.alpha < 1 || s.shadow ||
+        s.operation != CompositingOperation::SourceOver || color.patternImage() || !s.clipOutlinesKnown ||
+        path.isEmpty())
+        return false;
+    CoverageCache::Key key;
+    key.push_back(fill ? 1 : 2);
+    if (fill) {
+        key.push_back(double(path.windingRule()));
+    } else {
+        // The pen: its size and shape in device space.
+        cairo_matrix_t m;
+        cairo_get_matrix(m_cr, &m);
+        key.insert(key.end(), {m.xx, m.yx, m.xy, m.yy, path.lineWidth(), double(path.lineCapStyle()),
+                               double(path.lineJoinStyle()), path.miterLimit(), path.lineDashPhase(),
+                               double(path.lineDash().size())});
+        key.insert(key.end(), path.lineDash().begin(), path.lineDash().end());
+    }
+    appendDeviceOutline(key, m_cr, path);
+    key.push_back(-3);
+    if (s.clipOutlines)
+        key.insert(key.end(), s.clipOutlines->begin(), s.clipOutlines->end());
+    return m_coverage->draw(
+        m_cr, key, fill,
+        [&](cairo_t* cr) {
+            setPath(cr, path);
+            if (fill)
+                cairo_set_fill_rule(cr, fillRule(path.windingRule()));
+            else
+                applyStrokeAttributes(cr, path);
+        },
+        color);
 }
 
 void Graphics::drawShading(cairo_t* cr, void* rawPattern, const ShadingFunction& function) {

@@ -22,6 +22,7 @@ typedef struct _PangoLayout PangoLayout;
 namespace platform {
 
 class BitmapImageRep;
+class CoverageCache;
 class Image;
 
 // The domain of the errors of drawing outputs, picture reading and saving.
@@ -151,6 +152,11 @@ public:
     void fillPath(const BezierPath& path);
     void strokePath(const BezierPath& path);
     void fillRect(const Rect& rect);
+    // Bitmap outputs: a path filled or stroked in a plain colour again exactly where it was before, under the same
+    // clip and settings, is blended from the coverage kept when it was drawn the second time rather than rasterised
+    // once more (CoverageCache). Its partly covered pixels may differ by a level or two of 255 from rasterising it
+    // each time, so this is for pictures that need not match the screen to the pixel, such as previews.
+    void setReusesRepeatedShapes(bool reuse);
 
     // RGBA (0..1) of the shading at parameter t in [0, 1].
     using ShadingFunction = std::function<std::array<double, 4>(double t)>;
@@ -202,6 +208,8 @@ private:
     bool joinGlyphs(PangoLayout* layout, Point origin, const Rect& clip, const Rect& bounds);
     // Draws everything waiting to be joined, in order.
     void flushPendingStroke() const;
+    // Draws the path from the coverage cache when it was drawn before; false when it is to be drawn as usual.
+    bool drawRepeatedShape(const BezierPath& path, bool fill);
 
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
@@ -222,6 +230,7 @@ private:
     // of opaque plain paints wait, joined by paint, and text waits above them, its glyphs joined by font and colour,
     // as long as nothing moved ahead of another drawing overlaps it; everything waiting is drawn as a few commands.
     mutable std::unique_ptr<Joined> m_joined;
+    std::unique_ptr<CoverageCache> m_coverage; // while repeated shapes are reused
 };
 
 } // namespace platform
