@@ -160,9 +160,10 @@ ExportPictureFrame exportPictureFrame(std::shared_ptr<QXLayoutContext> context, 
 }
 
 // The laid-out map fitted into the maximum, drawn at that size into one bitmap; none when it is too large. The
-// context stays laid out. `glance`: shapes drawn again at the same place are blended from their kept coverage.
+// context stays laid out. With `reuseRepeatedShapes`, shapes drawn again at the same place are blended from the
+// coverage kept for them (within a level or two of rasterising them again).
 std::optional<platform::Image> drawnPicture(const std::shared_ptr<QXLayoutContext>& context, platform::Size maximum,
-                                            std::string* warning, bool glance = false) {
+                                            std::string* warning, bool reuseRepeatedShapes = false) {
     const auto frame =
         exportPictureFrame(context, maximum, platform::Image::FileType::PNG, QXMapPreview::Raster::Whole, warning);
     if (frame.refused)
@@ -171,7 +172,7 @@ std::optional<platform::Image> drawnPicture(const std::shared_ptr<QXLayoutContex
     {
         auto graphics = platform::Graphics::withBitmap(bitmap);
         graphics->setDrawingToScreen(false);
-        graphics->setReusesRepeatedShapes(glance);
+        graphics->setReusesRepeatedShapes(reuseRepeatedShapes);
         platform::Graphics::CurrentScope scope(*graphics);
         graphics->setFillColor(frame.fill);
         graphics->fillRect({0, 0, double(frame.width), double(frame.height)});
