@@ -19,9 +19,15 @@ struct Surface {
     }
 };
 
+void squareBox(cairo_t*, double box[4]) {
+    box[0] = box[1] = 10.5;
+    box[2] = box[3] = 30.5;
+}
+
 void square(cairo_t* cr) {
     cairo_new_path(cr);
     cairo_rectangle(cr, 10.5, 10.5, 20, 20);
+    cairo_fill(cr);
 }
 
 } // namespace
@@ -33,13 +39,13 @@ TEST(CoverageCache, DrawsAShapeFromItsSecondDrawingOn) {
     CoverageCache cache;
     const CoverageCache::Key key{1, 10.5, 10.5, 20, 20};
     const Color red = Color::rgb(1, 0, 0), blue = Color::rgb(0, 0, 1);
-    EXPECT_FALSE(cache.draw(s.cr.get(), key, true, square, red));
+    EXPECT_FALSE(cache.draw(s.cr.get(), key, squareBox, square, red));
     EXPECT_EQ(s.at(20, 20), 0u) << "nothing drawn the first time";
 
     cairo_save(s.cr.get());
     cairo_rectangle(s.cr.get(), 0, 0, 20, 40);
     cairo_clip(s.cr.get());
-    EXPECT_TRUE(cache.draw(s.cr.get(), key, true, square, red));
+    EXPECT_TRUE(cache.draw(s.cr.get(), key, squareBox, square, red));
     cairo_restore(s.cr.get());
     EXPECT_EQ(s.at(15, 20), 0xffff0000);
     EXPECT_EQ(s.at(25, 20), 0u) << "outside the clip it was kept under";
@@ -48,11 +54,11 @@ TEST(CoverageCache, DrawsAShapeFromItsSecondDrawingOn) {
     EXPECT_EQ(edge >> 16 & 0xff, edge >> 24);
 
     // Unclipped, the kept coverage still holds that clip: a key names its clip.
-    EXPECT_TRUE(cache.draw(s.cr.get(), key, true, square, blue));
+    EXPECT_TRUE(cache.draw(s.cr.get(), key, squareBox, square, blue));
     EXPECT_EQ(s.at(15, 20), 0xff0000ff);
     EXPECT_EQ(s.at(25, 20), 0u);
 
     const CoverageCache::Key other{1, 10.5, 10.5, 20, 21};
-    EXPECT_FALSE(cache.draw(s.cr.get(), other, true, square, blue));
+    EXPECT_FALSE(cache.draw(s.cr.get(), other, squareBox, square, blue));
     EXPECT_EQ(s.at(25, 20), 0u);
 }

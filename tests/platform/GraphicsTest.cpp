@@ -1017,6 +1017,26 @@ TEST(Graphics, RepeatedShapesReusedLookAsRasterised) {
              g.endTransparencyLayer();
              repeat(3, [] { sweep(2).stroke(); });
          }},
+        {"a small picture drawn again, under a clip and after its pixels changed",
+         [](Graphics& g, bool) {
+             auto pixels = BitmapImageRep::make(12, 16);
+             for (int y = 0; y < 16; ++y)
+                 for (int x = 0; x < 12; ++x)
+                     pixels->setColorAtPixel(x, y, Color::rgb(x / 12.0, y / 16.0, 0.5, (x + y) % 3 ? 1 : 0.5));
+             Image picture({12, 16});
+             picture.addRepresentation(pixels);
+             g.setImageInterpolation(ImageInterpolation::High);
+             const Rect place{10.3, 20.6, 7, 9.5};
+             repeat(3, [&] { picture.drawInRect(place); });
+             g.saveState();
+             g.clipToPath(BezierPath::withOval({8, 18, 9, 9}));
+             repeat(2, [&] { picture.drawInRect(place); });
+             g.restoreState();
+             for (int x = 0; x < 12; ++x)
+                 pixels->setColorAtPixel(x, 5, Color::blackColor());
+             repeat(3, [&] { picture.drawInRect(place); });
+             repeat(2, [&] { picture.drawInRect({30, 30, 24, 32}); });
+         }},
         {"a clip set before repeats were reused",
          [](Graphics& g, bool reuse) {
              g.setReusesRepeatedShapes(false);

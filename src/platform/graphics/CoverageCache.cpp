@@ -30,21 +30,26 @@ PixelBox deviceBoxOf(cairo_t* cr, double ux0, double uy0, double ux1, double uy1
     return {std::floor(box.x0) - 1, std::floor(box.y0) - 1, std::ceil(box.x1) + 1, std::ceil(box.y1) + 1};
 }
 
-void blend(cairo_t* cr, cairo_pattern_t* mask, const Color& color) {
+void blend(cairo_t* cr, cairo_pattern_t* layer, const std::optional<Color>& color) {
     cairo_save(cr);
-    // The clip is in the mask already.
+    // The clip is in the layer already.
     cairo_reset_clip(cr);
     cairo_identity_matrix(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_support::setSourceColor(cr, color);
-    cairo_mask(cr, mask);
+    if (color) {
+        cairo_support::setSourceColor(cr, *color);
+        cairo_mask(cr, layer);
+    } else {
+        cairo_set_source(cr, layer);
+        cairo_paint(cr);
+    }
     cairo_restore(cr);
 }
 
 } // namespace
 
-bool CoverageCache::draw(cairo_t* cr, const Key& key, bool fill, const std::function<void(cairo_t*)>& shape,
-                         const Color& color) {
+bool CoverageCache::draw(cairo_t* cr, const Key& key, const std::function<void(cairo_t*, double box[4])>& extents,
+                         const std::function<void(cairo_t*)>& paint, const std::optional<Color>& color) {
     const uint64_t digest = digestOf(key);
     if (const auto found = m_masks.find(digest); found != m_masks.end()) {
         if (found->second.key != key)
@@ -61,15 +66,10 @@ bool CoverageCache::draw(cairo_t* cr, const Key& key, bool fill, const std::func
     if (m_maskBytes >= MaximumMaskBytes)
         return false;
 
-    // The shape's box within the clip and the output.
-    shape(cr);
-    double ux0, uy0, ux1, uy1;
-    if (fill)
-        cairo_fill_extents(cr, &ux0, &uy0, &ux1, &uy1);
-    else
-        cairo_stroke_extents(cr, &ux0, &uy0, &ux1, &uy1);
-    cairo_new_path(cr);
-    PixelBox box = deviceBoxOf(cr, ux0, uy0, ux1, uy1);
+    // The drawing's box within the clip and the output.
+    double user[4] = {0, 0, 0, 0};
+    extents(cr, user);
+    PixelBox box = deviceBoxOf(cr, user[0], user[1], user[2], user[3]);
     double cx0, cy0, cx1, cy1;
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
     const PixelBox clip = deviceBoxOf(cr, cx0, cy0, cx1, cy1);
@@ -80,7 +80,7 @@ bool CoverageCache::draw(cairo_t* cr, const Key& key, bool fill, const std::func
     if (box.isEmpty())
         return false;
 
-    // Rasterised once into an alpha mask of the box, within the clip as the output would clip it.
+    // Rasterised once into a layer of the box, within the clip as the output would clip it.
     cairo_save(cr);
     cairo_matrix_t transform;
     cairo_get_matrix(cr, &transform);
@@ -88,15 +88,11 @@ bool CoverageCache::draw(cairo_t* cr, const Key& key, bool fill, const std::func
     cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
     cairo_clip(cr);
     cairo_set_matrix(cr, &transform);
-    cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+    cairo_push_group_with_content(cr, color ? CAIRO_CONTENT_ALPHA : CAIRO_CONTENT_COLOR_ALPHA);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    shape(cr);
-    if (fill)
-        cairo_fill(cr);
-    else
-        cairo_stroke(cr);
+    paint(cr);
     cairo_support::PatternPtr pattern(cairo_pop_group(cr));
     cairo_restore(cr);
     if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS)

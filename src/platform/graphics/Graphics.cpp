@@ -1151,11 +1151,8 @@ void Graphics::setReusesRepeatedShapes(bool reuse) {
     }
     if (m_output || m_coverage)
         return;
+    // Clips set meanwhile are marked unknown by clipToPath.
     m_coverage = std::make_unique<CoverageCache>();
-    // Clips set before are not known by their outlines.
-    for (State& s : m_states)
-        if (s.clip != 0)
-            s.clipOutlinesKnown = false;
 }
 
 bool Graphics::drawRepeatedShape(const BezierPath& path, bool fill) {
@@ -1182,14 +1179,29 @@ bool Graphics::drawRepeatedShape(const BezierPath& path, bool fill) {
     key.push_back(-3);
     if (s.clipOutlines)
         key.insert(key.end(), s.clipOutlines->begin(), s.clipOutlines->end());
+    const auto shape = [&](cairo_t* cr) {
+        setPath(cr, path);
+        if (fill)
+            cairo_set_fill_rule(cr, fillRule(path.windingRule()));
+        else
+            applyStrokeAttributes(cr, path);
+    };
     return m_coverage->draw(
-        m_cr, key, fill,
-        [&](cairo_t* cr) {
-            setPath(cr, path);
+        m_cr, key,
+        [&](cairo_t* cr, double box[4]) {
+            shape(cr);
             if (fill)
-                cairo_set_fill_rule(cr, fillRule(path.windingRule()));
+                cairo_fill_extents(cr, &box[0], &box[1], &box[2], &box[3]);
             else
-                applyStrokeAttributes(cr, path);
+                cairo_stroke_extents(cr, &box[0], &box[1], &box[2], &box[3]);
+            cairo_new_path(cr);
+        },
+        [&](cairo_t* cr) {
+            shape(cr);
+            if (fill)
+                cairo_fill(cr);
+            else
+                cairo_stroke(cr);
         },
         color);
 }
@@ -1313,7 +1325,7 @@ void Graphics::drawBitmap(const BitmapImageRep& bitmap, const Rect& rect, const 
     double alphaSaved = s.alpha;
     s.alpha = std::clamp(fraction, 0.0, 1.0) * alphaSaved;
     cairo_filter_t filter = cairoFilter(s.interpolation);
-    perform([&](cairo_t* cr) {
+    const auto paint = [&](cairo_t* cr) {
         cairo_save(cr);
         cairo_rectangle(cr, dst.minX(), dst.minY(), dst.width(), dst.height());
         cairo_clip(cr);
@@ -1325,7 +1337,36 @@ void Graphics::drawBitmap(const BitmapImageRep& bitmap, const Rect& rect, const 
         cairo_set_source(cr, pattern.get());
         cairo_paint(cr);
         cairo_restore(cr);
-    });
+    };
+    // A small picture drawn again at the same place, as drawRepeatedShape reuses shapes: its key holds its pixels.
+    constexpr int kLargestReusedPixels = 1 << 16;
+    bool reused = false;
+    if (m_coverage && !m_finished && m_layers.empty() && s.antialias && s.alpha >= 1 && !s.shadow &&
+        s.operation == CompositingOperation::SourceOver && s.clipOutlinesKnown &&
+        int64_t(pw) * int64_t(ph) <= kLargestReusedPixels) {
+        cairo_matrix_t m;
+        cairo_get_matrix(m_cr, &m);
+        CoverageCache::Key key{3,           pw,          ph,          double(filter), m.xx,       m.yx,
+                               m.xy,        m.yy,        m.x0,        m.y0,           userToPixels.xx,
+                               userToPixels.yx, userToPixels.xy, userToPixels.yy, userToPixels.x0,
+                               userToPixels.y0, dst.minX(), dst.minY(), dst.maxX(), dst.maxY(), -3};
+        if (s.clipOutlines)
+            key.insert(key.end(), s.clipOutlines->begin(), s.clipOutlines->end());
+        key.push_back(-4);
+        const uint8_t* data = bitmap.bitmapData();
+        for (int y = 0; y < int(ph); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(bitmap.bytesPerRow()));
+            key.insert(key.end(), row, row + int(pw));
+        }
+        reused = m_coverage->draw(
+            m_cr, key,
+            [&](cairo_t*, double box[4]) {
+                box[0] = dst.minX(), box[1] = dst.minY(), box[2] = dst.maxX(), box[3] = dst.maxY();
+            },
+            paint, std::nullopt);
+    }
+    if (!reused)
+        perform(paint);
     s.operation = saved;
     s.alpha = alphaSaved;
 }

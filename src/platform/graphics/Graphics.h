@@ -154,8 +154,9 @@ public:
     void fillRect(const Rect& rect);
     // Bitmap outputs: a path filled or stroked in a plain colour again exactly where it was before, under the same
     // clip and settings, is blended from the coverage kept when it was drawn the second time rather than rasterised
-    // once more (CoverageCache). Its partly covered pixels may differ by a level or two of 255 from rasterising it
-    // each time, so this is for pictures that need not match the screen to the pixel, such as previews.
+    // once more, and a small bitmap drawn again with the same pixels likewise (CoverageCache). Partly covered pixels
+    // may differ by a level or two of 255 from drawing each time, so this is for pictures that need not match the
+    // screen to the pixel, such as previews.
     void setReusesRepeatedShapes(bool reuse);
 
     // RGBA (0..1) of the shading at parameter t in [0, 1].
