@@ -1,6 +1,7 @@
 #include "shell/QXTemplateStorage.h"
 
 #include "document/QXDocument.h"
+#include "model/QXTemplatePack.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -8,7 +9,6 @@
 #include "shell/QXPreferences.h"
 #include "shell/QXTemplateFolder.h"
 #include "shell/QXTemplateItem.h"
-#include "shell/QXTemplatePack.h"
 #include "utilities/HSZipArchive.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // A template pack as a user installs it: checked whole, then its files unpacked into a private cache folder.
 // Nothing may escape as an exception, and nothing may be written outside that folder.
 #include "FuzzSupport.h"
-#include "shell/QXTemplatePack.h"
+#include "model/QXTemplatePack.h"
 
 #include <cstdio>
 #include <fcntl.h>

@@ -1,11 +1,11 @@
 #include "shell/ShellTestSupport.h"
 
+#include "model/QXTemplatePack.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "shell/QXPreferences.h"
 #include "shell/QXTemplateFolder.h"
 #include "shell/QXTemplateItem.h"
-#include "shell/QXTemplatePack.h"
 
 #include <fstream>
 

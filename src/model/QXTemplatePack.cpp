@@ -1,4 +1,4 @@
-#include "shell/QXTemplatePack.h"
+#include "model/QXTemplatePack.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Data.h"
