@@ -394,6 +394,9 @@ int run(int argc, char** argv) {
         if (!saved || !saved->writeToFile(saveAs, true, &error))
             return failure("save", saveAs, error);
     }
+    // Done with the map: its files go now, its branches with the process.
+    document->removeTemporaryFiles();
+    keepUntilExit(std::move(document));
     return losses ? OpenedWithLosses : Success;
 }
 
