@@ -1141,7 +1141,25 @@ void Graphics::strokePath(const BezierPath& path) {
 }
 
 void Graphics::fillRect(const Rect& rect) {
-    fillPath(BezierPath::withRect(rect));
+    // Vector output may join the rectangle with more of its paint: that goes through the path.
+    if (!m_finished && joins(state().fill)) {
+        fillPath(BezierPath::withRect(rect));
+        return;
+    }
+    // The same outline as the rectangle's path, handed to cairo without making one (a large map's preview fills a
+    // rectangle for each of its branches).
+    const Rect s = rect.standardized();
+    perform([&](cairo_t* cr) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, s.minX(), s.minY());
+        cairo_line_to(cr, s.maxX(), s.minY());
+        cairo_line_to(cr, s.maxX(), s.maxY());
+        cairo_line_to(cr, s.minX(), s.maxY());
+        cairo_close_path(cr);
+        cairo_set_fill_rule(cr, fillRule(BezierPath::WindingRule::NonZero));
+        setSourceForColor(cr, state().fill);
+        cairo_fill(cr);
+    });
 }
 
 void Graphics::setReusesRepeatedShapes(bool reuse) {
