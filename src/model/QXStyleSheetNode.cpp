@@ -13,6 +13,7 @@
 #include "utilities/QXCustomXMLAttributes.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace {
@@ -33,6 +34,14 @@ platform::XMLDocument parseStyles(const platform::Data& data, bool packagePart) 
     if (document && sheetHasError(error))
         platform::log(error.localizedDescription());
     return document;
+}
+
+// The styled side of a node, or null. A plain branch, the node met most, is told by its exact type: the cross cast
+// walks the class hierarchy on each of the lookups a large map's layout makes.
+const QXStyledBranch* styledBranchOf(const QXNode* node) {
+    if (node && typeid(*node) == typeid(QXBranchNode))
+        return static_cast<const QXBranchNode*>(node);
+    return dynamic_cast<const QXStyledBranch*>(node);
 }
 
 } // namespace
@@ -301,7 +310,7 @@ std::shared_ptr<QXStyleNode> QXStyleSheetNode::lookupStyleForNode(QXNode* node) 
     style->m_detached->release = m_detachedRelease;
     _resetStyleForNode(*style, node);
     // The branch keeps the style unless it keeps another sheet's that is still held.
-    if (const auto* branch = dynamic_cast<const QXStyledBranch*>(node)) {
+    if (const auto* branch = styledBranchOf(node)) {
         const auto kept = branch->m_lookedUpStyle.style.lock();
         if (!kept || !kept->isDetached() || kept->m_detached->sheetPointer == this ||
             kept->m_detached->sheet.expired()) {
@@ -324,7 +333,7 @@ bool QXStyleSheetNode::answeredDetached(const QXStyleNode& style) const {
 
 std::shared_ptr<QXStyleNode> QXStyleSheetNode::heldDetachedStyle(const QXNode* node,
                                                                  const std::string& identifier) const {
-    if (const auto* branch = dynamic_cast<const QXStyledBranch*>(node))
+    if (const auto* branch = styledBranchOf(node))
         if (auto style = branch->m_lookedUpStyle.style.lock();
             style && answeredDetached(*style) && style->refId() == identifier)
             return style;
@@ -651,7 +660,7 @@ int32_t QXStyleSheetNode::masterForNode(QXNode* node, int32_t kept) {
     if (!node)
         return kept;
     if (node->isBranch()) {
-        if (const auto* branch = dynamic_cast<const QXStyledBranch*>(node)) {
+        if (const auto* branch = styledBranchOf(node)) {
             const int64_t level = branch->level();
             return level >= 0 && level < 4 ? byLevel[level] : QXStyleType_SubSubSubBranch;
         }
