@@ -486,9 +486,9 @@ void QXAppController::showSplash() {
     platform::RunLoop::main().performAfterDelay(this, [this] { hideSplash(); }, 10.0);
 }
 
-void QXAppController::applicationDidShowWindow(platform::Window& window) {
+void QXAppController::applicationWillShowWindow(platform::Window& window) {
     // The splash never lies over a window of the user's: the first map, the progress of a long opening or an alert
-    // takes its place as it reaches the screen.
+    // takes its place, the splash leaving the screen before that window is asked onto it.
     if (m_splash && &window != m_splash.get() && (window.styleMask() & platform::Window::Titled))
         animationDidEnd();
 }

@@ -56,13 +56,13 @@ public:
     platform::ApplicationTerminateReply applicationShouldTerminate() override;
     // Closes the documents while the windows still exist, then the application-wide state.
     void applicationWillTerminate() override;
-    void applicationDidShowWindow(platform::Window& window) override;
+    void applicationWillShowWindow(platform::Window& window) override;
     // The opening step: with no main window, the template chooser when "QXShowTemplateChooserOnStart" is set,
     // else the Open dialog.
     void openNewDocument();
     // The splash window: the bundle's "qx_splash" picture with the copyright line, a little above the middle of
     // the main screen; hideSplash fades it out over a second, orders it out and runs the opening step a tenth of a
-    // second after that. A titled window that reaches the screen meanwhile ends the splash at once.
+    // second after that. A titled window shown meanwhile ends the splash at once, before it is mapped.
     void showSplash();
     void hideSplash();
     platform::Panel* splashWindow() const { return m_splash.get(); }

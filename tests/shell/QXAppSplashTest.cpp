@@ -23,6 +23,20 @@ const platform::TextField* labelOf(const platform::Window& window) {
     return nullptr;
 }
 
+// Notes whether the splash was still up when the window first drew: a window draws its first frame before the
+// backend is asked to map it.
+class SplashWatch : public platform::View {
+public:
+    using platform::View::View;
+    void drawRect(const platform::Rect&) override {
+        if (!drawn)
+            splashAtFirstFrame = QXAppController::sharedController().splashWindow() != nullptr;
+        drawn = true;
+    }
+    bool drawn = false;
+    bool splashAtFirstFrame = false;
+};
+
 } // namespace
 
 // The splash is the bundle's picture with the copyright on one line, a little above the screen's middle; the
@@ -71,8 +85,8 @@ TEST(QXAppSplashTest, TheSplashShowsThePictureAndFadesOutInASecond) {
     EXPECT_EQ(app.splashWindow(), nullptr);
 }
 
-// A window of the user's (the first map, the progress of a long opening) ends the splash as it shows: the
-// splash never lies over it. A borderless window (another picture) leaves the splash be.
+// A window of the user's (the first map, the progress of a long opening) ends the splash as it shows, before its
+// first frame: the splash never lies over it. A borderless window (another picture) leaves the splash be.
 TEST(QXAppSplashTest, ATitledWindowEndsTheSplashWhenItShows) {
     RunLoop::main().setClock(std::make_shared<platform::ManualClock>(100));
     auto& app = QXAppController::sharedController();
@@ -86,8 +100,13 @@ TEST(QXAppSplashTest, ATitledWindowEndsTheSplashWhenItShows) {
     EXPECT_NE(app.splashWindow(), nullptr);
 
     auto map = std::make_shared<platform::Window>(platform::Rect{0, 0, 400, 300}, platform::Window::Titled);
+    auto watch = std::make_shared<SplashWatch>(platform::Rect{0, 0, 400, 300});
+    map->setContentView(watch);
     map->orderFront();
     EXPECT_EQ(app.splashWindow(), nullptr);
+    // Gone before the window is asked onto the screen, not once it has reached it: the two never show together.
+    EXPECT_TRUE(watch->drawn);
+    EXPECT_FALSE(watch->splashAtFirstFrame) << "the window drew its first frame with the splash still up";
     EXPECT_TRUE(map->isVisible());
     map->orderOut();
     picture->orderOut();

@@ -434,9 +434,9 @@ void Application::windowDidOrderFront(const std::shared_ptr<Window>& window) {
     m_windows.insert(m_windows.begin(), window);
 }
 
-void Application::windowDidShowOnScreen(Window& window) {
+void Application::windowWillShowOnScreen(Window& window) {
     if (m_delegate)
-        m_delegate->applicationDidShowWindow(window);
+        m_delegate->applicationWillShowWindow(window);
 }
 
 void Application::windowDidOrderOut(Window* window) {

@@ -40,8 +40,9 @@ class ApplicationDelegate : public Responder {
 public:
     virtual ApplicationTerminateReply applicationShouldTerminate() { return ApplicationTerminateReply::Now; }
     virtual void applicationWillTerminate() {}
-    // A window that was off the screen has reached it (mapped by the windowing backend; headless, ordered front).
-    virtual void applicationDidShowWindow(Window&) {}
+    // A window that was off the screen is about to show: told before the windowing backend is asked to map it,
+    // so what the delegate orders out in turn leaves the screen first.
+    virtual void applicationWillShowWindow(Window&) {}
 };
 
 // What the application offers an interaction tool before its own event and action handling (installed once
@@ -158,8 +159,8 @@ public:
     // The windowing side, for Window.
     void windowDidOrderFront(const std::shared_ptr<Window>& window);
     void windowDidOrderOut(Window* window);
-    // A window that was off the screen has reached it: tells the delegate.
-    void windowDidShowOnScreen(Window& window);
+    // A window that was off the screen is about to show: tells the delegate.
+    void windowWillShowOnScreen(Window& window);
     void setKeyWindow(Window* window);
     void setMainWindow(Window* window);
 

@@ -163,6 +163,9 @@ void Window::orderFront() {
     if (!m_native)
         m_native = Application::shared().backend().createNativeWindow(*this);
     if (!wasVisible) {
+        // Before the first frame and the map request: a window the delegate orders out in turn is off the
+        // screen before this one is on it.
+        Application::shared().windowWillShowOnScreen(*this);
         if (m_autorecalculatesKeyViewLoop)
             recalculateKeyViewLoop();
         if (!m_firstResponder) {
@@ -175,9 +178,6 @@ void Window::orderFront() {
     }
     if (m_native)
         m_native->show(false);
-    // A backend with a screen tells when the window reaches it; headless, ordering front is showing.
-    else if (!wasVisible)
-        Application::shared().windowDidShowOnScreen(*this);
 }
 
 void Window::orderOut() {

@@ -245,7 +245,6 @@ public:
             (window.styleMask() & Window::Titled) && GDK_IS_X11_DISPLAY(display))
             m_moveWatch = g_signal_connect(display, "xevent", G_CALLBACK(&GtkNativeWindow::configured), this);
         g_signal_connect(m_gtkWindow, "notify::is-active", G_CALLBACK(&GtkNativeWindow::activeChanged), this);
-        g_signal_connect(m_gtkWindow, "map", G_CALLBACK(&GtkNativeWindow::mapped), this);
 
         // GTK sends a press to the widget it last saw the pointer over, and the drag that follows to the same
         // widget. A borderless panel that we move under a resting pointer (one that follows the pointer) has seen
@@ -894,14 +893,6 @@ private:
         self->m_window.performClose();
         pumpRunLoop();
         return TRUE;
-    }
-
-    // After GTK's own handler, which has asked the X server to map the window: what the application does in turn
-    // (ordering another window out) reaches the server after that request.
-    static void mapped(GtkWidget*, gpointer data) {
-        auto* self = static_cast<GtkNativeWindow*>(data);
-        auto keep = self->m_window.shared_from_this();
-        Application::shared().windowDidShowOnScreen(self->m_window);
     }
 
     static void activeChanged(GObject*, GParamSpec*, gpointer data) {
