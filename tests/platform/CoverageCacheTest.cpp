@@ -3,18 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 using namespace platform;
 
 namespace {
 
 struct Surface {
-    cairo_support::SurfacePtr surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40)};
+    explicit Surface(int side = 40) : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side)) {}
+    cairo_support::SurfacePtr surface;
     cairo_support::ContextPtr cr{cairo_create(surface.get())};
 
     uint32_t at(int x, int y) {
         cairo_surface_flush(surface.get());
-        const auto* row = cairo_image_surface_get_data(surface.get()) + y * cairo_image_surface_get_stride(surface.get());
+        const auto* row =
+            cairo_image_surface_get_data(surface.get()) + y * cairo_image_surface_get_stride(surface.get());
         return reinterpret_cast<const uint32_t*>(row)[x];
     }
 };
@@ -61,4 +65,54 @@ TEST(CoverageCache, DrawsAShapeFromItsSecondDrawingOn) {
     const CoverageCache::Key other{1, 10.5, 10.5, 20, 21};
     EXPECT_FALSE(cache.draw(s.cr.get(), other, squareBox, square, blue));
     EXPECT_EQ(s.at(25, 20), 0u);
+}
+
+// What is kept stays within its bound by the bytes it takes: a byte a pixel for a shape's mask, four for a picture's
+// layer, and the key besides. A drawing that would pass the bound is left to the caller every time.
+TEST(CoverageCache, KeepsNoMoreBytesThanItsBound) {
+    constexpr int side = 2100; // a box of 2102 x 2102 pixels with its antialiasing margin
+    Surface s(side + 8);
+    const auto box = [](cairo_t*, double b[4]) {
+        b[0] = b[1] = 1;
+        b[2] = b[3] = 1 + side;
+    };
+    const auto paint = [](cairo_t* cr) {
+        cairo_rectangle(cr, 1, 1, side, side);
+        cairo_fill(cr);
+    };
+    const auto drawnTwice = [&](CoverageCache& cache, const CoverageCache::Key& key, std::optional<Color> color) {
+        cache.draw(s.cr.get(), key, box, paint, color);
+        return cache.draw(s.cr.get(), key, box, paint, color);
+    };
+    static_assert(size_t(side) * side * 4 * 2 > CoverageCache::MaximumMaskBytes);
+    const Color black = Color::rgb(0, 0, 0);
+    struct Case {
+        const char* what;
+        std::vector<std::optional<Color>> drawings; // one key each, drawn twice
+        std::vector<bool> kept;
+    };
+    const Case cases[] = {
+        {"shapes' masks", {black, black, black}, {true, true, true}},
+        {"pictures' layers", {std::nullopt, std::nullopt}, {true, false}},
+        {"a picture after shapes", {black, black, black, black, std::nullopt}, {true, true, true, true, false}},
+    };
+    for (const auto& c : cases) {
+        CoverageCache cache;
+        for (size_t i = 0; i < c.drawings.size(); ++i)
+            EXPECT_EQ(drawnTwice(cache, {2, double(i)}, c.drawings[i]), c.kept[i]) << c.what << ", drawing " << i;
+    }
+
+    // A key as large as a small picture's pixels counts: a few of them fill the bound on their own.
+    CoverageCache cache;
+    const CoverageCache::Key large(CoverageCache::MaximumMaskBytes / sizeof(double) / 2, 0.5);
+    auto first = large, second = large, third = large;
+    second.back() = 1, third.back() = 2;
+    const auto small = [](cairo_t*, double b[4]) { b[0] = b[1] = 1, b[2] = b[3] = 2; };
+    for (const auto* key : {&first, &second})
+        for (int i = 0; i < 2; ++i)
+            cache.draw(s.cr.get(), *key, small, paint, black);
+    cache.draw(s.cr.get(), third, small, paint, black);
+    EXPECT_TRUE(cache.draw(s.cr.get(), first, small, paint, black));
+    EXPECT_FALSE(cache.draw(s.cr.get(), second, small, paint, black)) << "a key half the bound fits once";
+    EXPECT_FALSE(cache.draw(s.cr.get(), third, small, paint, black));
 }

@@ -79,6 +79,11 @@ bool CoverageCache::draw(cairo_t* cr, const Key& key, const std::function<void(c
            std::min({box.y1, clip.y1, height})};
     if (box.isEmpty())
         return false;
+    // A shape's mask takes a byte a pixel, a picture's layer four; the kept key counts too.
+    const size_t bytes =
+        size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0) * (color ? 1 : 4) + key.size() * sizeof(double);
+    if (m_maskBytes + bytes > MaximumMaskBytes)
+        return false;
 
     // Rasterised once into a layer of the box, within the clip as the output would clip it.
     cairo_save(cr);
@@ -102,7 +107,7 @@ bool CoverageCache::draw(cairo_t* cr, const Key& key, const std::function<void(c
     cairo_matrix_init_identity(&identity);
     cairo_pattern_set_matrix(pattern.get(), &identity);
 
-    m_maskBytes += size_t((box.x1 - box.x0) * (box.y1 - box.y0));
+    m_maskBytes += bytes;
     m_noted.erase(digest);
     auto& mask = m_masks[digest];
     mask.key = key;

@@ -33,7 +33,8 @@ public:
     bool draw(cairo_t* cr, const Key& key, const std::function<void(cairo_t*, double box[4])>& extents,
               const std::function<void(cairo_t*)>& paint, const std::optional<Color>& color);
 
-    // The shapes noted and the bytes of the masks kept are bounded: past these, shapes are rasterised each time.
+    // The shapes noted and the bytes kept (layers and their keys) are bounded: past these, drawings are rasterised
+    // each time.
     static constexpr size_t MaximumNoted = size_t(1) << 16;
     static constexpr size_t MaximumMaskBytes = size_t(32) << 20;
 
