@@ -242,9 +242,13 @@ std::optional<platform::Event> QXLayoutCell::peekMouseUpOrDrag(const platform::E
     std::optional<Event> next = app.nextEventMatchingMask(mask, holdSeconds, false);
     if (!next) {
         // A busy program reads input late: the release of a quick click may not be read yet. The window system
-        // says whether the button is still down; the input it sent before that answer is read first.
+        // says whether the button is still down; the input it sent before that answer is then read by a look that
+        // does not wait. Nothing read and the button down is a hold (the down of a double click's second press
+        // comes after its first release, read by then); released, the release is on its way.
         const bool held = app.backend().isLeftMouseButtonDown(*press.window()).value_or(true);
-        next = app.nextEventMatchingMask(mask, held ? 0.05 : 5, false);
+        next = app.nextEventMatchingMask(mask, 0, false);
+        if (!next && !held)
+            next = app.nextEventMatchingMask(mask, 5, false);
     }
     // The release ends a hold when it came later than that after the press, by the times the window system gave.
     if (next && next->type() == EventType::LeftMouseUp && press.timestamp() > 0 && next->timestamp() > 0 &&

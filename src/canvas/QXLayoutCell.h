@@ -98,8 +98,8 @@ public:
     // A window location of an event in the cell's own space, through the hosting view.
     platform::Point convertEventLocation(const platform::Event& event);
     // What follows a press, looked at without taking it from the queue: the next left mouse-up or drag within
-    // half a second of the press; none (a hold) when the button is still down after that or was released later by
-    // the events' own times, and for a press of no window.
+    // half a second of the press; none (a hold) when the button is still down after that with no release sent
+    // before, or was released later by the events' own times, and for a press of no window.
     static std::optional<platform::Event> peekMouseUpOrDrag(const platform::Event& press);
     // A single press on a floating picture or comment: Control, Option or Command decline; Shift toggles the node
     // in the selection; a click selects it alone, unless it already is the only selected node (declined); a drag,

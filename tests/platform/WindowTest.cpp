@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace platform;
 
 namespace {
@@ -530,6 +533,57 @@ TEST_F(WindowTest, NativeInputThatNoLoopTakesIsRoutedInOrderOnceTheLoopEnds) {
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(view->log, (std::vector<std::string>{"down", "peek 3", "loop 3", "key c"}));
     app.setBackend(nullptr);
+}
+
+// A display whose input arrives just as a wait for it runs out: a wait with time left takes all of it and reads
+// nothing; the input is read at the next look.
+class InputAtTheDeadline : public Backend {
+public:
+    bool waitForEvents(double timeout) override {
+        ++looks;
+        if (timeout > 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(timeout));
+            return true;
+        }
+        for (const Event& event : std::exchange(input, {}))
+            Application::shared().handleNativeEvent(event);
+        return true;
+    }
+    std::vector<Event> input;
+    int looks = 0;
+};
+
+TEST_F(WindowTest, InputSentBeforeTheTimeIsUpIsNeverMissed) {
+    auto& app = Application::shared();
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100}, Window::Titled);
+    const EventMask up = eventMaskFromType(EventType::LeftMouseUp);
+    struct Case {
+        const char* what;
+        double timeout;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"asked with no time to wait", 0, true},
+        {"the input arriving as the wait runs out", 0.01, true},
+        {"nothing sent, no time to wait", 0, false},
+        {"nothing sent in the time", 0.01, false},
+    };
+    for (const Case& c : cases) {
+        auto backend = std::make_unique<InputAtTheDeadline>();
+        InputAtTheDeadline* display = backend.get();
+        app.setBackend(std::move(backend));
+        if (c.sent)
+            display->input = {Event::mouseEvent(EventType::LeftMouseUp, {7, 7}, 0, 0, window.get())};
+        auto found = app.nextEventMatchingMask(up, c.timeout);
+        EXPECT_EQ(found.has_value(), c.sent) << c.what;
+        if (found) {
+            EXPECT_EQ(found->locationInWindow(), (Point{7, 7})) << c.what;
+        }
+        // The display was looked at without waiting once the time was up, and not again after that look.
+        EXPECT_EQ(display->looks, c.timeout > 0 ? 2 : 1) << c.what;
+        EXPECT_FALSE(app.nextEventMatchingMask(AnyEventMask, 0)) << c.what;
+        app.setBackend(nullptr);
+    }
 }
 
 } // namespace

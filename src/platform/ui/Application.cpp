@@ -106,6 +106,7 @@ std::optional<Event> Application::nextEventMatchingMask(EventMask mask, double t
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::min(timeout, 1e6));
     ++m_trackingDepth;
     std::optional<Event> found;
+    bool lookedLast = false;
     for (;;) {
         auto it =
             std::find_if(m_queue.begin(), m_queue.end(), [&](const QueuedEvent& q) { return q.event.matches(mask); });
@@ -117,8 +118,13 @@ std::optional<Event> Application::nextEventMatchingMask(EventMask mask, double t
                 std::rotate(m_queue.begin(), it, std::next(it));
             break;
         }
+        if (lookedLast)
+            break;
+        // Once the time is up, one look that does not wait still reads the input that arrived meanwhile: a
+        // program that stalled past the deadline (or was asked with none) never misses input already sent.
         double remaining = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
-        if (remaining <= 0 || !m_backend->waitForEvents(remaining))
+        lookedLast = remaining <= 0;
+        if (!m_backend->waitForEvents(std::max(remaining, 0.0)))
             break;
     }
     --m_trackingDepth;

@@ -99,7 +99,9 @@ public:
     void sendEvent(const Event& event);
     void postEvent(const Event& event, bool atStart = false);
     void handleNativeEvent(const Event& event);
-    // Without `dequeue`, the event found stays first in line for the next taker (a peek).
+    // Waits up to `timeout` seconds; the backend's input is always looked at once more without waiting when the
+    // time is up (a timeout of 0 only looks). Without `dequeue`, the event found stays first in line for the next
+    // taker (a peek).
     std::optional<Event> nextEventMatchingMask(EventMask mask, double timeout = 1e9, bool dequeue = true);
     void discardEventsMatchingMask(EventMask mask);
     // Drops the queued events addressed to a window that closes, so that no later loop takes them.

@@ -90,7 +90,8 @@ public:
     virtual void cursorDidChange(const Cursor&) {}
     // The system's alert sound.
     virtual void beep() {}
-    // Processes native input for up to `timeout` seconds; false when none can come.
+    // Processes native input for up to `timeout` seconds (0: all that is ready now, without waiting); false when none
+    // can come.
     virtual bool waitForEvents(double) { return false; }
     // Whether the window system holds the left mouse button down now, asked of it (the input it sent before its
     // answer is then waiting to be processed); none when the backend cannot ask.
