@@ -535,6 +535,36 @@ TEST_F(WindowTest, NativeInputThatNoLoopTakesIsRoutedInOrderOnceTheLoopEnds) {
     app.setBackend(nullptr);
 }
 
+TEST_F(WindowTest, KeysGivenToAWindowThatNeverTakesThemGoToTheKeyWindow) {
+    auto& app = Application::shared();
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100}, Window::Titled);
+    auto view = std::make_shared<InputLog>(Rect{0, 0, 100, 100});
+    window->contentView()->addSubview(view);
+    window->makeKeyAndOrderFront();
+    window->makeFirstResponder(view.get());
+    // A borderless window shown over it (a picker) that the window manager gave the keyboard on a click.
+    auto picker = std::make_shared<Window>(Rect{0, 0, 50, 50}, Window::Borderless);
+    auto pickerView = std::make_shared<InputLog>(Rect{0, 0, 50, 50});
+    picker->contentView()->addSubview(pickerView);
+    picker->makeFirstResponder(pickerView.get());
+    picker->orderFront();
+    ASSERT_FALSE(picker->canBecomeKeyWindow());
+    ASSERT_EQ(app.keyWindow(), window.get());
+    app.handleNativeEvent(Event::keyEvent(EventType::KeyDown, {}, 0, 0, picker.get(), "\r", "\r", false,
+                                          keycode::Return));
+    app.handleNativeEvent(Event::keyEvent(EventType::KeyDown, {}, 0, 0, picker.get(), "a", "a", false, keycode::A));
+    EXPECT_EQ(view->log, (std::vector<std::string>{"key \r", "key a"}));
+    EXPECT_TRUE(pickerView->log.empty());
+    // A window that can be key keeps the keys given to it.
+    auto other = std::make_shared<Window>(Rect{0, 0, 50, 50}, Window::Titled);
+    auto otherView = std::make_shared<InputLog>(Rect{0, 0, 50, 50});
+    other->contentView()->addSubview(otherView);
+    other->makeFirstResponder(otherView.get());
+    other->orderFront();
+    app.handleNativeEvent(Event::keyEvent(EventType::KeyDown, {}, 0, 0, other.get(), "b", "b", false, keycode::B));
+    EXPECT_EQ(otherView->log, (std::vector<std::string>{"key b"}));
+}
+
 // A display whose input arrives just as a wait for it runs out: a wait with time left takes all of it and reads
 // nothing; the input is read at the next look.
 class InputAtTheDeadline : public Backend {

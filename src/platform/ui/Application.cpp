@@ -51,6 +51,12 @@ void Application::sendEvent(const Event& event) {
         window = m_keyWindow;
     if (!window)
         return;
+    // Keys reach a window that never takes them (a date picker the window manager gave the keyboard on a click) only
+    // through the window manager: they are the key window's.
+    if (event.isKeyEvent() && m_keyWindow && window != m_keyWindow && !window->canBecomeKeyWindow()) {
+        sendEvent(event.withLocation(event.locationInWindow(), m_keyWindow));
+        return;
+    }
     // A modal window takes the input; other windows get none while it runs. Keys still typed into the window it was
     // run over (before the window manager gives the modal window the keyboard) are the modal window's: a Return
     // typed as an alert shows answers it.
