@@ -14,6 +14,8 @@
 #                                          pop-up's list takes the keys
 #   atspi-press.py selected APP WINDOW NAME  waits until the element named NAME is selected; with the
 #                                          NAME "Root branch", the element so described (a map's root branch)
+#   atspi-press.py task APP WINDOW         waits for the bar of a task (not a summary task) in the Gantt chart of
+#                                          that window, laid out; prints "X Y WIDTH HEIGHT" of the first one
 #   atspi-press.py menu APP WINDOW NAME    waits for the menu item NAME of an open menu, then presses Down
 #                                          until it has the keyboard focus, each press once the last has moved it
 # Each wait lasts up to the sessions' hang bound. With ROLE ("label", "menu item"), only elements of that role count;
@@ -147,6 +149,14 @@ def main():
             # press follows (one too many wraps round the menu to the item again).
             until(lambda: focused() != now, None, 2)
         sys.exit("FAIL: Down never reached %r in %r" % (name, title))
+    elif command == "task":
+        def bar():
+            elements = reader.window_elements(title)
+            charts = {e["path"] for e in elements if e["name"] == "Gantt View"}
+            return next((e for e in elements if e["parent"] in charts and e["description"].split()[-1:] == ["Task"]
+                         and "Summary" not in e["description"]
+                         and e["extents"] and e["extents"][2] > 0 and e["extents"][3] > 0), None)
+        print(*until(bar, "no task bar in a Gantt chart of a window titled %r" % title)["extents"])
     elif command == "match":
         found = until(lambda: [e for e in reader.window_elements(title)
                                if e["parent"] is not None and re.fullmatch(name, e["name"])], missing)

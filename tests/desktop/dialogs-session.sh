@@ -198,18 +198,7 @@ xdotool key ctrl+alt+8
 question=$(dialog) || fail "Ctrl+Alt+8 asked nothing"
 xdotool key Return
 closed "$question" || fail "Return left the Gantt question open"
-# The task bars are grey: a double click on the first one.
-eval "$(xdotool getwindowgeometry --shell "$win")"
-# The chart is laid out once the bars' bounds read the same twice in a row.
-since= last=
-while :; do
-    bars=$("$shot" "$win" --bounds aaaaaa 0 420 90 $((WIDTH - 700)) $((HEIGHT - 200))) && [ "$bars" = "$last" ] && break
-    last=$bars
-    waited since && fail "no settled task bars in the Gantt chart"
-    sleep 0.25
-done
-set -- $bars
-xdotool mousemove --window "$win" $(($1 + 3)) $(($2 + 4)) click --repeat 2 --delay 80 1
+double_click_task
 info=$(dialog "Task Info") || fail "a double click on a task opened no Task Info"
 placed "Task Info" "$info" sheet
 click_in "$info" Done "Task Info"

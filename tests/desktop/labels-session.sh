@@ -152,16 +152,9 @@ for font in default 14; do
     done
     wait_for is_active "$question" || fail "the Gantt question did not get the keyboard"
     xdotool key Return
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    since= last=
-    while :; do
-        bars=$("$shot" "$win" --bounds aaaaaa 0 420 90 $((WIDTH - 700)) $((HEIGHT - 200))) && [ "$bars" = "$last" ] && break
-        last=$bars
-        waited since && fail "no settled task bars in the Gantt chart"
-        sleep 0.25
-    done
-    set -- $bars
-    xdotool mousemove --window "$win" $(($1 + 3)) $(($2 + 4)) click --repeat 2 --delay 80 1
+    wait_for sh -c '! xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"' sh "$app" "$question" ||
+        fail "Return left the Gantt question open"
+    double_click_task
     info=$(titled "Task Info") || fail "a double click on a task opened no Task Info"
     labels "Task Info"
     escape "$info" "Task Info"

@@ -213,6 +213,21 @@ click_root() {
     fi
 }
 
+# Double-clicks the first task bar (not a summary task's) of the Gantt chart in window $win, found through the
+# accessible tree: the bar is there once the chart shows and has laid it out (pixels of its grey are in the map view
+# too, and a slow program still shows the map after the question that leads to the chart). Clicked once two readings
+# agree. Needs need_atspi and $here.
+double_click_task() {
+    local since= last= at=
+    until at=$(/usr/bin/python3 "$here/atspi-press.py" task plexmora "") && [ "$at" = "$last" ]; do
+        [ -n "$at" ] || fail "the Gantt chart shows no task bar"
+        waited since && fail "the Gantt chart's first task bar kept moving"
+        last=$at
+    done
+    set -- $at
+    xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click --repeat 2 --delay 80 1
+}
+
 # The stamp of the file $1: its inode, modification time to the nanosecond and size. A save writes a new file whole
 # and renames it over the old one, so the stamp changes the moment the saved file is complete.
 stamp_of() { stat -c %i.%y.%s "$1"; }
