@@ -4,8 +4,9 @@
 # 1. The root is clicked; a begin date is typed into the sidebar's Begin field and Tab leaves it (the date is applied
 #    as the field is left); an end date is typed into the End field and Ctrl+S pressed while it is still edited: the
 #    saved root holds both.
+#    The save ends the edit: the picker goes.
 # 2. A click on the End field shows the date picker under it; a click on the upper arrow of its Year stepper moves
-#    the year on, Return ends the edit; Ctrl+S: the saved root's end date is a year later.
+#    the year on (the picker shows it), Return ends the edit; Ctrl+S: the saved root's end date is a year later.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -32,6 +33,7 @@ picker_shown() {
     done
     [ -n "$picker" ]
 }
+picker_gone() { ! picker_shown; }
 # Clicks the middle of the sidebar's date field $1 ("Begin", "End"); waits until the click has shown the date picker.
 click_field() {
     field=$1
@@ -62,11 +64,14 @@ save
 [ "$(saved_date start)" = "Y2027/3/1" ] || fail "the typed begin date was not saved: '$(saved_date start)'"
 [ "$(saved_date end)" = "Y2027/3/15" ] || fail "the typed end date was not saved: '$(saved_date end)'"
 echo "typed begin and end dates are saved"
+# The picker is one window, shown again by the next click on a field: that click is awaited from its being gone.
+wait_for picker_gone || fail "the save left the date picker up"
 
 # 2. A date picked with the picker's Year stepper.
 click_field End
 set -- $(extents Year "spin button")
-xdotool mousemove --window "$picker" $(($1 + $3 / 2)) $(($2 + $4 / 4)) click 1
+repainted "$picker" xdotool mousemove --window "$picker" $(($1 + $3 / 2)) $(($2 + $4 / 4)) click 1 ||
+    fail "the click on the Year stepper changed nothing in the picker"
 xdotool key Return
 save
 [ "$(saved_date end)" = "Y2028/3/15" ] || fail "the date picked with the Year stepper was not saved: '$(saved_date end)'"
