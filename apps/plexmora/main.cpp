@@ -388,9 +388,12 @@ int run(int argc, char** argv) {
                          saveAs.c_str());
             return Failure;
         }
-        // The preview and thumbnail are drawn as a window would, so file managers show every saved map.
-        QXMapPreview::storePreviewImages(*document);
-        auto saved = document->zipData(&error);
+        // The preview and thumbnail are drawn as a window would, so file managers show every saved map. They are
+        // drawn once the contents are compressed, into the memory the contents' text let go, and their layout is
+        // left to the process's exit.
+        std::shared_ptr<QXLayoutContext> previewLayout;
+        auto saved = document->zipData(&error, [&] { QXMapPreview::storePreviewImages(*document, &previewLayout); });
+        keepUntilExit(std::move(previewLayout));
         if (!saved || !saved->writeToFile(saveAs, true, &error))
             return failure("save", saveAs, error);
     }

@@ -505,7 +505,7 @@ platform::Data QXMapPreview::layoutThumbnail(int64_t layout) {
     return image ? image->pngRepresentation() : platform::Data();
 }
 
-void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
+void QXMapPreview::storePreviewImages(QXDocumentNode& node, std::shared_ptr<QXLayoutContext>* kept) {
     if (auto thumbnail = layoutThumbnail(node.documentLayout()); !thumbnail.empty())
         node.setDataNamed(thumbnail, "thumbnail");
     // The canvas lays out by recursion: a map nested deeper than any drawn map is saved without a preview.
@@ -539,6 +539,10 @@ void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
     if (auto preview = drawnPicture(context, {PreviewSide, PreviewSide}, nullptr, true))
         if (auto data = preview->jpegRepresentation(0.8); !data.empty())
             node.setDataNamed(data, "preview");
+    if (kept) {
+        *kept = std::move(context);
+        return;
+    }
     context->invalidate();
     context.reset();
     glance.reset();

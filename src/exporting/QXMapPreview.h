@@ -4,10 +4,12 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/graphics/Image.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
 class QXDocumentNode;
+class QXLayoutContext;
 class QXWindowControlling;
 
 // Pictures of a document's map drawn with a private layout context, so that no window is disturbed: the export
@@ -82,8 +84,10 @@ public:
     static platform::Data jpegPreview(QXDocumentNode& node, const std::string& layoutName,
                                       platform::Size maximum = {PreviewSide, PreviewSide});
     static platform::Data pngPreview(QXDocumentNode& node, const std::string& layoutName, platform::Size maximum);
-    // Stores "preview", drawn in the node's stored layout, and that layout's "thumbnail" into the node.
-    static void storePreviewImages(QXDocumentNode& node);
+    // Stores "preview", drawn in the node's stored layout, and that layout's "thumbnail" into the node. With `kept`,
+    // the layout the preview was drawn from is handed over whole rather than taken apart and its memory handed back
+    // (for a run that ends soon after, where the exit returns it at once).
+    static void storePreviewImages(QXDocumentNode& node, std::shared_ptr<QXLayoutContext>* kept = nullptr);
     // The PNG saved as "thumbnail" for a layout number: the application's image of the Gantt (7), timeline (4),
     // outline (3) or, for any other layout, mind map layout. Empty when the image is missing.
     static platform::Data layoutThumbnail(int64_t layout);

@@ -301,7 +301,8 @@ bool QXDocumentNode::readStandardInput(platform::Data& data, platform::Error* er
     return true;
 }
 
-std::optional<platform::Data> QXDocumentNode::zipData(platform::Error* error) {
+std::optional<platform::Data> QXDocumentNode::zipData(platform::Error* error,
+                                                      const std::function<void()>& afterContents) {
     platform::Error slot;
     // Parts written after "contents.xml" (the legend) refer to the document by its identifier.
     uniqueId();
@@ -313,6 +314,11 @@ std::optional<platform::Data> QXDocumentNode::zipData(platform::Error* error) {
         if (!m_zipArchive)
             m_zipArchive = std::make_shared<HSZipArchive>();
         m_zipArchive->setDataForFilePathConcurrently(contents, "contents.xml");
+        if (afterContents) {
+            contents = {};
+            m_zipArchive->settle();
+            afterContents();
+        }
     }
 
     for (const auto& [name, options] : m_plists)

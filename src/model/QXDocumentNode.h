@@ -320,8 +320,11 @@ public:
     static bool readDocumentFile(const std::string& path, platform::Data& data, platform::Error* error);
     static constexpr uint64_t largestPackage = uint64_t(4) << 30;
     // The package's bytes: the archive that was read, with every part its owner rewrites replaced, and the
-    // parts of emptied lists removed. No value with the error when a part cannot be produced.
-    std::optional<platform::Data> zipData(platform::Error* error = nullptr);
+    // parts of emptied lists removed. No value with the error when a part cannot be produced. `afterContents`, when
+    // given, runs once "contents.xml" is compressed and its text let go, before the other parts are written: what it
+    // stores is saved, and the memory it takes can be the text's.
+    std::optional<platform::Data> zipData(platform::Error* error = nullptr,
+                                          const std::function<void()>& afterContents = {});
 
     // Raw entries, by their full path (case-insensitive).
     std::optional<platform::Data> dataNamed(const std::string& name) const;

@@ -87,6 +87,9 @@ public:
         settle();
         return m_archiveItems;
     }
+    // Waits for the compression setDataForFilePathConcurrently started and stores it in its entry, letting the
+    // uncompressed data go.
+    void settle() const;
 
 private:
     using FolderCache = std::map<const HSZipArchiveItem*, std::optional<platform::Data>>;
@@ -117,9 +120,7 @@ private:
     static Deflated compressed(const platform::Data& data);
     static void setDeflated(Deflated deflated, HSZipArchiveItem& item);
     static void deflateDataForItem(const platform::Data& data, HSZipArchiveItem& item);
-    // Waits for the compression on another thread and stores it in its entry.
-    void settle() const;
-    // The same when the entry is the one being compressed.
+    // settle() when the entry is the one being compressed.
     void settle(const HSZipArchiveItem& item) const;
     // A new entry with the folder entries its path lacks, compressing `data` when given.
     HSZipArchiveItem& addItemForFilePath(const std::string& path, const platform::Data* data);

@@ -1,3 +1,4 @@
+#include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXFilterSetNode.h"
 #include "model/QXLegendNode.h"
@@ -251,6 +252,42 @@ TEST(QXDocumentNodePackage, OptionsSpellingAndImagesSurviveASave) {
     ASSERT_TRUE(reopened->thumbnail());
     EXPECT_EQ(reopened->thumbnail()->size().width, 4);
     EXPECT_FALSE(reopened->preview());
+}
+
+// What is stored once the contents are written is saved with them, and the contents are those from before it ran,
+// whether they were compressed at once (a small map) or on another thread (a large one).
+TEST(QXDocumentNodePackage, PartsStoredAfterTheContentsAreSavedWithThem) {
+    for (const size_t subbranches : {size_t(0), size_t(20'000)}) {
+        auto document = std::make_shared<QXDocumentNode>();
+        auto root = std::make_shared<QXBranchNode>();
+        root->setTitle("Before");
+        document->addRootBranch(root);
+        std::vector<std::shared_ptr<QXBranchNode>> children;
+        for (size_t i = 0; i < subbranches; ++i) {
+            children.push_back(std::make_shared<QXBranchNode>());
+            children.back()->setTitle("Branch " + std::to_string(i) + " with a title of some ordinary length");
+        }
+        root->setBranches(children);
+        platform::Error error;
+        int calls = 0;
+        auto saved = document->zipData(&error, [&] {
+            ++calls;
+            document->setDataNamed(platform::Data(std::string("drawn")), "preview");
+            root->setTitle("After");
+        });
+        ASSERT_TRUE(saved) << subbranches << ": " << error.localizedDescription();
+        EXPECT_EQ(calls, 1) << subbranches;
+        EXPECT_EQ(entry(*saved, "preview"), "drawn") << subbranches;
+        auto reopened = open(*saved);
+        ASSERT_TRUE(reopened) << subbranches;
+        ASSERT_EQ(reopened->rootBranches().size(), 1u) << subbranches;
+        auto& reread = *reopened->rootBranches().front();
+        EXPECT_EQ(reread.title(), "Before") << subbranches;
+        ASSERT_EQ(reread.branches().size(), subbranches);
+        if (subbranches > 0) {
+            EXPECT_EQ(reread.branches().back()->title(), children.back()->title());
+        }
+    }
 }
 
 TEST(QXDocumentNodePackage, PackedResourcesGetFreeNames) {
