@@ -28,6 +28,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -295,6 +296,12 @@ int run(int argc, char** argv) {
         documentOptions.packPath.empty())
         return usageError("--apply-style and --apply-colors need --save-as or --pack");
 
+    // A save lays out and draws its preview once the open has let its parse go: the memory freed is kept for that
+    // (blocks up to the most the heap may serve included) rather than handed back and faulted in, cleared, again.
+    if (!saveAs.empty()) {
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    }
     QXProjectModelGlue::install();
     QXMCStorage::installGlue();
     QXDocument::windowHooks().drawPreviews = [](QXDocumentNode& node) { QXMapPreview::storePreviewImages(node); };
