@@ -1,7 +1,8 @@
 // Editing a map with the mouse in a real GTK window on a virtual X display under a window manager (run by
 // run-under-xvfb.sh with PLEXMORA_WM=openbox): a branch dragged onto another becomes its sub-branch, and a file
 // dragged from another program onto a branch becomes its attachment; Ctrl+Z undoes each, the second once a click has
-// brought the window back from the other program.
+// brought the window back from the other program. A double-click on the empty map adds a root branch; single clicks
+// there in a row add none.
 #ifdef PLEXMORA_HAS_GTK
 
 #include "WindowTestSupport.h"
@@ -9,9 +10,11 @@
 
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXSelection.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXReferenceNode.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Pasteboard.h"
@@ -49,7 +52,7 @@ public:
     }
 };
 
-class MapEditingGtkTest : public windowtest::GtkWindowTest {
+class MapEditingGtkTest : public windowtest::DocumentWindowGtkTest {
 protected:
     // The middle of a branch's title on the screen.
     std::optional<Point> screenPointOf(Window& window, QXMindMapView& view, QXBranchNode* branch) {
@@ -176,6 +179,35 @@ TEST_F(MapEditingGtkTest, AFileFromAnotherProgramBecomesAnAttachmentUntilCtrlZ) 
     ASSERT_TRUE(undoByKeyboard(*window, *open.document));
     EXPECT_TRUE(gtk->runUntil([&] { return branch->attachments().size() == attachments; }, uitest::hangBound))
         << "Ctrl+Z did not undo the drop";
+}
+
+// Clicks on the empty map one after the other, each as soon as the one before has emptied the selection, are single
+// clicks: none adds a branch. Two there within the double-click interval add a root branch at that place, titled
+// "Subject" and selected.
+TEST_F(MapEditingGtkTest, ClicksOnTheEmptyMapInARowAddNothingADoubleClickAddsARootBranch) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder.path().string(), "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto* document = controller->documentNode();
+    const size_t roots = document->rootBranches().size();
+    for (int click = 1; click <= 3; ++click) {
+        SCOPED_TRACE("click " + std::to_string(click));
+        ASSERT_TRUE(clickEmptyMap(*controller));
+        ASSERT_EQ(document->rootBranches().size(), roots);
+    }
+    // The pointer stays on the empty map where the last click left it.
+    ASSERT_TRUE(xdotool("click --repeat 2 --delay 80 1"));
+    ASSERT_TRUE(gtk->runUntil([&] { return document->rootBranches().size() == roots + 1; }, uitest::hangBound))
+        << "a double-click on the empty map added no root branch";
+    auto added = document->rootBranches().back();
+    EXPECT_EQ(added->title(), localizedString("Subject"));
+    EXPECT_TRUE(gtk->runUntil(
+        [&] {
+            auto selection = controller->selection();
+            return selection && selection->allBranches().size() == 1 && selection->allBranches().front() == added;
+        },
+        uitest::hangBound))
+        << "the added root branch is not selected";
 }
 
 } // namespace

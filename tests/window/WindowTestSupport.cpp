@@ -104,7 +104,9 @@ bool clickBranch(platform::GtkBackend& gtk, QXWindowController& controller, QXBr
     if (!view)
         return ::testing::AssertionFailure() << "the window shows no map";
     context->performLayoutIfNeeded();
-    // A point of the visible map with no node within 12 points of it, nearest the left edge's middle.
+    // A point of the visible map with no node within 12 points of it, nearest the left edge's middle, and on the
+    // screen farther from the last click than a double-click reaches (GTK's distance is 5 pixels unless set).
+    constexpr double DoubleClickReach = 16;
     const platform::Rect shown = view->visibleRect().insetBy(24, 24);
     auto empty = [&](platform::Point p) {
         for (double dy : {-12.0, 0.0, 12.0})
@@ -113,19 +115,35 @@ bool clickBranch(platform::GtkBackend& gtk, QXWindowController& controller, QXBr
                     return false;
         return true;
     };
-    std::optional<platform::Point> at;
-    for (double x = shown.minX(); !at && x < shown.maxX(); x += 8)
-        for (double dy = 0; !at && dy < shown.height() / 2; dy += 8)
-            for (double y : {shown.midY() - dy, shown.midY() + dy})
-                if (!at && empty({x, y}))
-                    at = platform::Point{x, y};
     auto* window = view->window();
-    auto onScreen = at && window ? gtk.screenPointOfWindowPoint(*window, view->convertPointToView(*at, nullptr))
-                                 : std::nullopt;
-    if (!at)
-        return ::testing::AssertionFailure() << "no point of the shown map is away from every node";
-    if (!onScreen)
+    if (!window)
+        return ::testing::AssertionFailure() << "the map is in no window";
+    const auto last = lastClickOnScreen();
+    std::optional<platform::Point> at, onScreen;
+    bool placed = true;
+    auto take = [&](platform::Point p) {
+        if (!empty(p))
+            return;
+        const auto screen = gtk.screenPointOfWindowPoint(*window, view->convertPointToView(p, nullptr));
+        if (!screen) {
+            placed = false;
+            return;
+        }
+        if (last && std::abs(screen->x - last->x) <= DoubleClickReach &&
+            std::abs(screen->y - last->y) <= DoubleClickReach)
+            return;
+        at = p;
+        onScreen = screen;
+    };
+    for (double x = shown.minX(); !at && placed && x < shown.maxX(); x += 8)
+        for (double dy = 0; !at && placed && dy < shown.height() / 2; dy += 8)
+            for (double y : {shown.midY() - dy, shown.midY() + dy})
+                if (!at && placed)
+                    take({x, y});
+    if (!placed)
         return ::testing::AssertionFailure() << "the map's window has no place on the screen";
+    if (!at)
+        return ::testing::AssertionFailure() << "no point of the shown map is away from every node and the last click";
     if (!clickOnScreen(*onScreen))
         return ::testing::AssertionFailure() << "xdotool could not click " << onScreen->x << ", " << onScreen->y;
     auto selected = [&] {

@@ -89,8 +89,16 @@ inline void dragOnScreen(platform::Point from, platform::Point to) {
     std::system(script.c_str());
 }
 
+// Where clickOnScreen last pressed, in this process: a press there again within the double-click interval would be
+// counted as the click's second.
+inline std::optional<platform::Point>& lastClickOnScreen() {
+    static std::optional<platform::Point> at;
+    return at;
+}
+
 // Clicks a screen point with the real pointer; whether xdotool did it.
 inline bool clickOnScreen(platform::Point at, int button = 1) {
+    lastClickOnScreen() = at;
     return testsupport::xdotool("mousemove --sync " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) +
                                 " click " + std::to_string(button));
 }
@@ -235,8 +243,9 @@ bool clickTitleBarCloseButton(platform::GtkBackend& gtk, platform::Window& windo
 
 // Clicks the middle of a branch's title on the shown map.
 bool clickBranch(platform::GtkBackend& gtk, QXWindowController& controller, QXBranchNode* branch, int button = 1);
-// Clicks a point of the shown map where no node is, away from its edges, and waits until no branch is selected (the
-// map itself is); says which step failed otherwise.
+// Clicks a point of the shown map where no node is, away from its edges and out of a double-click's reach of the last
+// click (two clicks there in quick succession make a double-click, which adds a root branch), and waits until no
+// branch is selected (the map itself is); says which step failed otherwise.
 ::testing::AssertionResult clickEmptyMap(platform::GtkBackend& gtk, QXWindowController& controller);
 
 // The desktop's opener as the program finds it on the PATH while this lives: a stand-in xdg-open in `folder` that
@@ -289,10 +298,7 @@ protected:
     // that does not happen within the hang bound.
     QXWindowController* open(const std::string& folder, const std::string& example);
     // A click with the button at a point of the X screen.
-    static bool clickOnScreen(platform::Point at, int button = 1) {
-        return testsupport::xdotool("mousemove --sync " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) +
-                                    " click " + std::to_string(button));
-    }
+    static bool clickOnScreen(platform::Point at, int button = 1) { return windowtest::clickOnScreen(at, button); }
     // A click at a point of a view (its own coordinates).
     bool clickInView(platform::View& view, platform::Point point, int button = 1);
     bool clickBranch(QXWindowController& controller, QXBranchNode* branch, int button = 1) {
