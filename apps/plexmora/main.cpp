@@ -12,7 +12,11 @@
 #include "exporting/QXMapPreview.h"
 #include "importexport/QXExportTypes.h"
 #include "media/QXMCStorage.h"
+#include "model/QXBranchNode.h"
+#include "model/QXCommentNode.h"
+#include "model/QXConnectionNode.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXPictureNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "model/QXWarning.h"
 #include "platform/foundation/Data.h"
@@ -137,6 +141,20 @@ bool sameFile(const std::string& a, const std::string& b) {
 void keepUntilExit(std::shared_ptr<void> object) {
     static auto* kept = new std::vector<std::shared_ptr<void>>;
     kept->push_back(std::move(object));
+}
+
+// The identifiers a layout of the map makes as it lays out (branches, their connections, floating pictures and
+// comments), made where missing.
+void giveShownNodesIdentifiers(QXDocumentNode& document) {
+    for (const auto& branch : document.allBranches()) {
+        branch->uniqueId();
+        for (const auto& connection : branch->connections())
+            connection->uniqueId();
+    }
+    for (const auto& picture : document.pictures())
+        picture->uniqueId();
+    for (const auto& comment : document.comments())
+        comment->uniqueId();
 }
 
 int run(int argc, char** argv) {
@@ -397,7 +415,9 @@ int run(int argc, char** argv) {
         }
         // The preview and thumbnail are drawn as a window would, so file managers show every saved map. They are
         // drawn once the contents are compressed, into the memory the contents' text let go, and their layout is
-        // left to the process's exit.
+        // left to the process's exit. The nodes a layout names get their identifiers first, so the file holds them
+        // as a window's save of the same map does.
+        giveShownNodesIdentifiers(*document);
         std::shared_ptr<QXLayoutContext> previewLayout;
         auto saved = document->zipData(&error, [&] { QXMapPreview::storePreviewImages(*document, &previewLayout); });
         keepUntilExit(std::move(previewLayout));
