@@ -72,6 +72,30 @@ TEST(CommandLine, OpensByContentAndExports) {
     EXPECT_NE(bad.output.find("cannot open"), std::string::npos) << bad.output;
 }
 
+// A save of an imported map, whose branches come without identifiers, writes each branch with one, as a window's
+// save does, and the preview drawn after the contents.
+TEST(CommandLine, ASavedImportGivesEveryBranchAnIdentifierAndAPreview) {
+    testsupport::TemporaryFolder folder;
+    ASSERT_TRUE(platform::Data("<map><node TEXT=\"Root\"><node TEXT=\"A\"><node TEXT=\"A1\"/></node>"
+                               "<node TEXT=\"B\"/></node></map>")
+                    .writeToFile(folder.file("map.mm")));
+    auto saved = run("'" + folder.file("map.mm") + "' --save-as '" + folder.file("map.zvd") + "'");
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    auto package = HSZipArchive::withData(platform::Data::contentsOfFile(folder.file("map.zvd")));
+    ASSERT_TRUE(package);
+    const std::string contents = package->dataByPath("contents.xml")->string();
+    size_t branches = 0, identified = 0;
+    for (size_t at = contents.find("<branch"); at != std::string::npos; at = contents.find("<branch", at + 1)) {
+        if (contents.compare(at, 8, "<branch ") != 0 && contents.compare(at, 8, "<branch>") != 0)
+            continue;
+        ++branches;
+        identified += contents.compare(at, 13, "<branch uid=\"") == 0;
+    }
+    EXPECT_EQ(branches, 4u) << contents;
+    EXPECT_EQ(identified, branches) << contents;
+    EXPECT_TRUE(package->dataByPath("preview"));
+}
+
 // Exports of a project carry the planned dates, not the dates the file last stored: a copy of the example whose
 // summary "Website relaunch" is stored as ending on its first day exports its plan, which runs to 30 April.
 TEST(CommandLine, ProjectExportsShowThePlannedDates) {
