@@ -74,8 +74,7 @@ echo "the date picker is dark and its labels readable and whole"
 focus "$win"
 xdotool key Escape
 xdotool mousemove --window "$win" 150 150 click 1
-wait_for sh -c '! xdotool search --onlyvisible --pid "$0" 2>/dev/null | grep -qx "$1"' "$app" "$picker" ||
-    fail "the date picker stayed open"
+wait_for window_gone "$picker" || fail "the date picker stayed open"
 
 # 3. The picture library, by a click on its button in the header bar.
 set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora welcome.zvd Pictures) || fail "no Pictures button"

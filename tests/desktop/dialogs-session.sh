@@ -79,7 +79,7 @@ click_in() {
     set -- "$1" $at
     xdotool mousemove --window "$1" $(($2 + $4 / 2)) $(($3 + $5 / 2)) click 1
 }
-closed() { wait_for sh -c '! xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"' sh "$app" "$1"; }
+closed() { wait_for window_gone "$1"; }
 # Clicks the root branch's title, found by the accessibility service near the bottom of the branch: a click on its
 # picture would select the picture when the branch is selected already, and typing would then reach no title. Waits
 # until the root branch is selected (the keys typed next reach the window after the click in any case).

@@ -35,8 +35,7 @@ shown() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$1";
 escape_closes() {
     wait_for is_active "$1" || fail "$2 did not get the keyboard"
     xdotool key Escape
-    wait_for sh -c '! xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"' sh "$app" "$1" ||
-        fail "Escape left $2 open"
+    wait_for window_gone "$1" || fail "Escape left $2 open"
     wait_for is_active "$win" || fail "the map did not get the keyboard back after $2"
     typed="After $2"
     xdotool type --delay 30 "$typed"

@@ -42,8 +42,7 @@ titled() {
 escape() {
     wait_for is_active "$1" || fail "$2 did not get the keyboard"
     xdotool key Escape
-    wait_for sh -c '! xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"' sh "$app" "$1" ||
-        fail "Escape left $2 open"
+    wait_for window_gone "$1" || fail "Escape left $2 open"
     wait_for is_active "$win" || fail "the map did not get the keyboard back after $2"
 }
 # Clicks the element named $1 (of the role $2) in the window titled $3 with the pointer, in the X window $4.
@@ -152,8 +151,7 @@ for font in default 14; do
     done
     wait_for is_active "$question" || fail "the Gantt question did not get the keyboard"
     xdotool key Return
-    wait_for sh -c '! xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"' sh "$app" "$question" ||
-        fail "Return left the Gantt question open"
+    wait_for window_gone "$question" || fail "Return left the Gantt question open"
     double_click_task
     info=$(titled "Task Info") || fail "a double click on a task opened no Task Info"
     labels "Task Info"

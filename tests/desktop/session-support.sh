@@ -58,6 +58,8 @@ focus() {
 window_info() { [ -n "$1" ] && xwininfo -id "$1" 2>/dev/null; }
 # Whether the window manager has the window $1 active: keys typed now reach it.
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# Whether the X window $1 of the program ($app) is off the screen.
+window_gone() { ! xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$1"; }
 
 # Prints "X Y" of the middle of an element of the program's windows, read through the accessibility service:
 # atspi-centre.py [--within WITHIN] NAME...
