@@ -77,7 +77,7 @@ bool QXShapeInk::drawAveraged(const platform::Rect& frame, const QXStyleNode* st
     // Ink that covers under a 255th of its pixel changes none, as for a whole cell.
     if (graphics->largestPixelCoverage(box.size) * found->ink.alphaComponent() >= platform::Graphics::UnseenCoverage) {
         graphics->setFillColor(found->ink);
-        graphics->fillRect(box);
+        graphics->fillTinyRect(box);
     }
     return true;
 }

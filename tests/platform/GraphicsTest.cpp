@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1063,4 +1064,93 @@ TEST(Graphics, RepeatedShapesReusedLookAsRasterised) {
         EXPECT_LE(largest, 2) << name;
         EXPECT_GT(inked, 100) << name;
     }
+}
+
+namespace {
+
+// A bitmap whose pixels are each different, opaque and translucent, premultiplied.
+std::shared_ptr<BitmapImageRep> mottledBitmap(int width, int height) {
+    auto bitmap = BitmapImageRep::make(width, height);
+    uint8_t* data = bitmap->bitmapData();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t alpha = (x + y) % 3 ? 0xff : 0x40 + uint32_t(17 * x + 5 * y) % 0xbf;
+            const auto channel = [&](uint32_t seed) { return (seed * 37 + 11) % (alpha + 1); };
+            const uint32_t value = alpha << 24 | channel(uint32_t(x * 7 + y)) << 16 |
+                                   channel(uint32_t(x + 3 * y + 1)) << 8 | channel(uint32_t(x * y + 2));
+            std::memcpy(data + size_t(y) * size_t(bitmap->bytesPerRow()) + size_t(x) * 4, &value, 4);
+        }
+    bitmap->didChangeBitmapData();
+    return bitmap;
+}
+
+} // namespace
+
+TEST(Graphics, TinyRectanglesBlendAsCairoFillsThem) {
+    const Color colours[] = {Color::rgb(0.9, 0.1, 0.3), Color::rgb(0.2, 0.6, 0.9, 0.37), Color::rgb(1, 1, 1, 0.002),
+                             Color::rgb(0.05, 0.5, 0.95, 0.999), Color::rgb(0.3, 0.3, 0.3, 0.9961)};
+    const struct {
+        const char* name;
+        std::function<void(Graphics&)> setUp;
+    } settings[] = {
+        {"unit scale", [](Graphics&) {}},
+        {"scaled and moved", [](Graphics& g) { g.scale(0.37, 1.3), g.translate(2.1, -0.45); }},
+        {"mirrored", [](Graphics& g) { g.scale(-0.8, -0.6), g.translate(-7, -5); }},
+        {"rotated", [](Graphics& g) { g.rotateByDegrees(30); }},
+        {"clipped", [](Graphics& g) { g.clipToRect({0, 0, 1.5, 2.5}); }},
+        {"half alpha", [](Graphics& g) { g.setAlpha(0.5); }},
+        {"in a layer", [](Graphics& g) { g.beginTransparencyLayer(); }},
+    };
+    const double sizes[] = {0.004, 0.3, 0.5, 1, 1.7, 3.9};
+    const double places[] = {-0.6, 0, 0.25, 0.5, 0.999, 2.3, 5.8};
+    for (bool flipped : {false, true})
+        for (const auto& [name, setUp] : settings)
+            for (const Color& colour : colours)
+                for (double width : sizes)
+                    for (double height : {0.02, 0.7, 1.0})
+                        for (double x : places)
+                            for (double y : places) {
+                                const Rect rect{x, y, width, height};
+                                std::shared_ptr<BitmapImageRep> drawn[2];
+                                for (int tiny = 0; tiny < 2; ++tiny) {
+                                    drawn[tiny] = mottledBitmap(6, 5);
+                                    auto graphics = Graphics::withBitmap(drawn[tiny], flipped);
+                                    graphics->saveState();
+                                    setUp(*graphics);
+                                    graphics->setFillColor(colour);
+                                    if (tiny)
+                                        graphics->fillTinyRect(rect);
+                                    else
+                                        graphics->fillRect(rect);
+                                    if (std::string(name) == "in a layer")
+                                        graphics->endTransparencyLayer();
+                                    graphics->restoreState();
+                                }
+                                for (int py = 0; py < 5; ++py)
+                                    for (int px = 0; px < 6; ++px)
+                                        ASSERT_EQ(drawn[1]->pixelValue(px, py), drawn[0]->pixelValue(px, py))
+                                            << name << (flipped ? " flipped" : "") << " colour "
+                                            << colour.alphaComponent() << " rect " << x << "," << y << " " << width
+                                            << "x" << height << " pixel " << px << "," << py;
+                            }
+}
+
+TEST(Graphics, TinyRectanglesOnAClearBitmapAreWithinALevel) {
+    for (const Color& colour : {Color::rgb(0.2, 0.6, 0.9, 0.37), Color::rgb(0.9, 0.1, 0.3)})
+        for (double x : {0.0, 0.3, 0.85}) {
+            const Rect rect{x, 0.4, 0.9, 0.45};
+            std::shared_ptr<BitmapImageRep> drawn[2];
+            for (int tiny = 0; tiny < 2; ++tiny) {
+                drawn[tiny] = BitmapImageRep::make(3, 3);
+                auto graphics = Graphics::withBitmap(drawn[tiny]);
+                graphics->setFillColor(colour);
+                tiny ? graphics->fillTinyRect(rect) : graphics->fillRect(rect);
+            }
+            for (int py = 0; py < 3; ++py)
+                for (int px = 0; px < 3; ++px)
+                    for (int shift : {0, 8, 16, 24})
+                        EXPECT_NEAR(int(drawn[1]->pixelValue(px, py) >> shift & 0xff),
+                                    int(drawn[0]->pixelValue(px, py) >> shift & 0xff), 1)
+                            << x << " pixel " << px << "," << py;
+        }
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace platform {
@@ -1160,6 +1161,143 @@ void Graphics::fillRect(const Rect& rect) {
         setSourceForColor(cr, state().fill);
         cairo_fill(cr);
     });
+}
+
+namespace {
+
+// A device coordinate in cairo's 24.8 fixed point, rounded as cairo rounds it (to nearest, ties to even).
+int32_t fixedFromDevice(double value) {
+    const double biased = value + double(int64_t(1) << (52 - 8)) * 1.5;
+    uint64_t bits;
+    std::memcpy(&bits, &biased, sizeof bits);
+    return int32_t(uint32_t(bits));
+}
+
+// The 8-bit product of two 8-bit fractions, rounded with `bias` as the blend in question rounds.
+uint32_t multiplied(uint32_t value, uint32_t factor, uint32_t bias) {
+    const uint32_t t = value * factor + bias;
+    return (t + (t >> 8)) >> 8;
+}
+
+// A plain colour as cairo hands it to its blends: premultiplied 16-bit channels cut to their high bytes.
+uint32_t premultipliedPixel(const Color& color) {
+    const double alpha = std::clamp(color.alphaComponent(), 0.0, 1.0);
+    const auto channel = [&](double value, int shift) {
+        const double premultiplied = std::clamp(value, 0.0, 1.0) * alpha;
+        return (uint32_t(premultiplied * 65535.0 + 0.5) >> 8) << shift;
+    };
+    return channel(1, 24) | channel(color.redComponent(), 16) | channel(color.greenComponent(), 8) |
+           channel(color.blueComponent(), 0);
+}
+
+// One pixel covered `coverage` (of 255) by a plain colour, blended as cairo blends a filled box: an opaque colour
+// is interpolated towards (rounding halves down), any other composited over the pixel through a coverage mask.
+uint32_t blendedPixel(uint32_t destination, uint32_t pixel, uint32_t coverage) {
+    if (coverage == 0)
+        return destination;
+    uint32_t out = 0;
+    if (pixel >> 24 == 0xff) {
+        if (coverage == 0xff)
+            return pixel;
+        for (int shift = 0; shift < 32; shift += 8)
+            out |= std::min(multiplied((pixel >> shift) & 0xff, coverage, 0x7f) +
+                                multiplied((destination >> shift) & 0xff, 0xff - coverage, 0x7f),
+                            0xffu)
+                   << shift;
+        return out;
+    }
+    uint32_t source = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        source |= multiplied((pixel >> shift) & 0xff, coverage, 0x80) << shift;
+    const uint32_t remaining = 0xff - (source >> 24);
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= std::min(multiplied((destination >> shift) & 0xff, remaining, 0x80) + ((source >> shift) & 0xff), 0xffu)
+               << shift;
+    return out;
+}
+
+} // namespace
+
+void Graphics::fillTinyRect(const Rect& rect) {
+    if (!blendTinyRect(rect))
+        fillRect(rect);
+}
+
+bool Graphics::blendTinyRect(const Rect& rect) {
+    const State& s = state();
+    if (!m_bitmap || m_output || m_finished || !m_layers.empty() || s.clip != 0 || !s.antialias || s.alpha < 1 ||
+        s.shadow || s.operation != CompositingOperation::SourceOver || s.fill.patternImage() ||
+        cairo_get_group_target(m_cr) != m_surface || cairo_image_surface_get_format(m_surface) != CAIRO_FORMAT_ARGB32)
+        return false;
+    double offsetX, offsetY, scaleX, scaleY;
+    cairo_surface_get_device_offset(m_surface, &offsetX, &offsetY);
+    cairo_surface_get_device_scale(m_surface, &scaleX, &scaleY);
+    cairo_matrix_t m;
+    cairo_get_matrix(m_cr, &m);
+    if (offsetX != 0 || offsetY != 0 || scaleX != 1 || scaleY != 1 || m.xy != 0 || m.yx != 0)
+        return false;
+    const Color& color = s.fill;
+    for (double component : {color.redComponent(), color.greenComponent(), color.blueComponent(),
+                             color.alphaComponent()})
+        if (!std::isfinite(component))
+            return false;
+    // The corners in device space as cairo transforms a path's points, then its box in fixed point.
+    const Rect r = rect.standardized();
+    const double x0 = m.xx * r.minX() + m.xy * r.minY() + m.x0, x1 = m.xx * r.maxX() + m.xy * r.minY() + m.x0;
+    const double y0 = m.yx * r.minX() + m.yy * r.minY() + m.y0, y1 = m.yx * r.minX() + m.yy * r.maxY() + m.y0;
+    constexpr double Reach = double(1 << 22); // well within fixed point's range
+    if (!(std::fabs(x1 - x0) <= TinyRectSide && std::fabs(y1 - y0) <= TinyRectSide && std::fabs(x0) < Reach &&
+          std::fabs(x1) < Reach && std::fabs(y0) < Reach && std::fabs(y1) < Reach))
+        return false;
+    const int width = cairo_image_surface_get_width(m_surface), height = cairo_image_surface_get_height(m_surface);
+    const int32_t left = std::max(std::min(fixedFromDevice(x0), fixedFromDevice(x1)), 0);
+    const int32_t right = std::min(std::max(fixedFromDevice(x0), fixedFromDevice(x1)), width * 256);
+    const int32_t top = std::max(std::min(fixedFromDevice(y0), fixedFromDevice(y1)), 0);
+    const int32_t bottom = std::min(std::max(fixedFromDevice(y0), fixedFromDevice(y1)), height * 256);
+    if (left >= right || top >= bottom)
+        return true;
+    const uint32_t pixel = premultipliedPixel(color);
+    cairo_surface_flush(m_surface);
+    uint8_t* data = cairo_image_surface_get_data(m_surface);
+    const size_t stride = size_t(cairo_image_surface_get_stride(m_surface));
+    const auto blend = [&](int x, int y, uint32_t coverage) {
+        uint8_t* at = data + size_t(y) * stride + size_t(x) * 4;
+        uint32_t value;
+        std::memcpy(&value, at, 4);
+        value = blendedPixel(value, pixel, coverage);
+        std::memcpy(at, &value, 4);
+    };
+    // Coverage in 256ths of a pixel's side, as cairo's scan conversion of one box gives it: each row's share of the
+    // pixel height, times each column's share of its width, cut to 255.
+    const auto row = [&](int y, uint32_t rowCoverage) {
+        int first = left >> 8;
+        const int last = right >> 8;
+        if (last == first) {
+            blend(first, y, (rowCoverage * uint32_t(right - left)) >> 8);
+            return;
+        }
+        if (left & 0xff)
+            blend(first++, y, (rowCoverage * uint32_t(256 - (left & 0xff))) >> 8);
+        for (int x = first; x < last; ++x)
+            blend(x, y, rowCoverage - (rowCoverage >> 8));
+        if (right & 0xff)
+            blend(last, y, (rowCoverage * uint32_t(right & 0xff)) >> 8);
+    };
+    int firstRow = top >> 8;
+    const int lastRow = bottom >> 8;
+    if (lastRow == firstRow) {
+        row(firstRow, uint32_t(bottom - top));
+    } else {
+        if (top & 0xff)
+            row(firstRow++, uint32_t(256 - (top & 0xff)));
+        for (int y = firstRow; y < lastRow; ++y)
+            row(y, 256);
+        if (bottom & 0xff)
+            row(lastRow, uint32_t(bottom & 0xff));
+    }
+    cairo_surface_mark_dirty_rectangle(m_surface, left >> 8, top >> 8, ((right + 255) >> 8) - (left >> 8),
+                                       ((bottom + 255) >> 8) - (top >> 8));
+    return true;
 }
 
 void Graphics::setReusesRepeatedShapes(bool reuse) {

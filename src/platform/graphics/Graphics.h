@@ -152,6 +152,12 @@ public:
     void fillPath(const BezierPath& path);
     void strokePath(const BezierPath& path);
     void fillRect(const Rect& rect);
+    // fillRect for a rectangle whose device box spans at most TinyRectSide pixels a side. In a bitmap, under an
+    // unrotated transform, without clip, shadow, layer or global alpha, composited normally in a plain colour, it is
+    // blended straight into the pixels with cairo's coverage and rounding: the pixels fillRect gives, but that in a
+    // bitmap nothing was ever drawn into a partly covered pixel may differ by a level of 255.
+    void fillTinyRect(const Rect& rect);
+    static constexpr double TinyRectSide = 4;
     // Bitmap outputs: a path filled or stroked in a plain colour again exactly where it was before, under the same
     // clip and settings, is blended from the coverage kept when it was drawn the second time rather than rasterised
     // once more, and a small bitmap drawn again with the same pixels likewise (CoverageCache). Partly covered pixels
@@ -209,6 +215,8 @@ private:
     bool joinGlyphs(PangoLayout* layout, Point origin, const Rect& clip, const Rect& bounds);
     // Draws everything waiting to be joined, in order.
     void flushPendingStroke() const;
+    // fillTinyRect's blend into the bitmap; false, with nothing drawn, where cairo is to fill the rectangle.
+    bool blendTinyRect(const Rect& rect);
     // Draws the path from the coverage cache when it was drawn before; false when it is to be drawn as usual.
     bool drawRepeatedShape(const BezierPath& path, bool fill);
 
