@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using platform::BezierPath;
 using platform::Color;
@@ -91,10 +92,16 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
     auto* branch = branchNode();
     if (!drawLines || !own || !branch || !m_branchCell)
         return;
-    const int32_t type = layoutType();
+    // The layout type is looked up only where what is drawn depends on it: a framed branch with neither sub-branches
+    // nor a collapse button needs none.
+    std::optional<int32_t> knownType;
+    const auto type = [&] {
+        if (!knownType)
+            knownType = layoutType();
+        return *knownType;
+    };
     const int64_t level = branch->level();
-    const bool centre = type == QXBranchLayoutCircular && level == 0;
-    const bool button = m_collapseCell && !centre;
+    const bool button = m_collapseCell && !(level == 0 && type() == QXBranchLayoutCircular);
     const bool aliased = shouldFixAntialiasing();
 
     Point start{0, 0};
@@ -106,12 +113,12 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
 
     // The underline of a frameless branch and the stem to the collapse button, stroked once.
     BezierPath stem;
-    if (own->branchFrameType() == 0 && type != QXBranchLayoutBelow && type != QXBranchLayoutIndented && level > 0) {
+    if (own->branchFrameType() == 0 && level > 0 && type() != QXBranchLayoutBelow && type() != QXBranchLayoutIndented) {
         stem.moveTo({0, 0});
-        stem.lineTo({type == QXBranchLayoutRight ? -body.size.width : body.size.width, 0});
+        stem.lineTo({type() == QXBranchLayoutRight ? -body.size.width : body.size.width, 0});
     }
     if (button) {
-        stem.moveTo({0, type == QXBranchLayoutBelow ? 2.0 : 0.0});
+        stem.moveTo({0, type() == QXBranchLayoutBelow ? 2.0 : 0.0});
         stem.lineTo(start);
     }
     auto* graphics = platform::Graphics::current();
@@ -133,10 +140,12 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
     }
 
     // A group without sub-branches has no lines to draw: no clip is set up for them.
-    const bool hasLines = !isCollapsed() && std::any_of(cells().begin(), cells().end(), [](const auto& cell) {
-        auto* sub = dynamic_cast<QXBranchGroupCell*>(cell.get());
-        return sub && sub->branchCell();
-    });
+    const bool hasLines = std::any_of(cells().begin(), cells().end(),
+                                      [](const auto& cell) {
+                                          auto* sub = dynamic_cast<QXBranchGroupCell*>(cell.get());
+                                          return sub && sub->branchCell();
+                                      }) &&
+                          !isCollapsed();
     if (hasLines) {
         // Lines that stay outside what is being drawn are skipped: a branch with a thousand sub-branches costs only
         // the lines a small repaint meets.
@@ -150,6 +159,9 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
         clip.appendPath(QXShapeDrawer::clipPathForFrameRect(shape, own.get()).value_or(BezierPath::withRect(shape)));
         clip.setWindingRule(BezierPath::WindingRule::EvenOdd);
         groupRenderer().clipToPath(clip);
+        // Sub-branches mostly share their style: whether their lines can show is asked once for a run of them.
+        const QXStyleNode* askedStyle = nullptr;
+        bool askedUnseen = false;
         for (const auto& cell : cells()) {
             auto* sub = dynamic_cast<QXBranchGroupCell*>(cell.get());
             if (!sub || !sub->branchCell())
@@ -160,14 +172,20 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
             if (visible && !sub->frame().united(Rect{start.x, start.y, 1, 1}).insetBy(-20, -20).intersects(*visible))
                 continue;
             auto subStyle = subBranch->style();
-            if (!subStyle || (graphics && QXBranchLineDrawer::isUnseen(subStyle.get(), *graphics)))
+            if (!subStyle)
+                continue;
+            if (graphics && subStyle.get() != askedStyle) {
+                askedStyle = subStyle.get();
+                askedUnseen = QXBranchLineDrawer::isUnseen(askedStyle, *graphics);
+            }
+            if (graphics && askedUnseen)
                 continue;
             const int32_t t = sub->layoutType();
             const Rect f = subBranch->frame();
             const Point anchor = sub->convertPointToCell({0, 0}, this);
             Point end;
             int32_t lineLayout = t;
-            if (type == QXBranchLayoutBelow || type == QXBranchLayoutIndented) {
+            if (type() == QXBranchLayoutBelow || type() == QXBranchLayoutIndented) {
                 const int64_t subLevel = sub->branchNode() ? sub->branchNode()->level() : 0;
                 if (t == QXBranchLayoutIndented && subLevel > 1) {
                     double y = f.origin.y;
@@ -210,7 +228,7 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
             shape = pathHexagon(r);
             break;
         case 4:
-            shape = pathRoundOut(r, type);
+            shape = pathRoundOut(r, type());
             break;
         default:
             shape = BezierPath::withRect(r);
@@ -222,7 +240,12 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
             from = blendedColor(from);
             to = blendedColor(to);
         }
-        groupRenderer().fillPathWithGradient(shape, from, to, 90);
+        // A preview skips the gradient of a button too small to change any of its pixels (clipping to the button
+        // and shading costs as much at any size).
+        const bool unseen = context() && context()->shapeInk() && graphics &&
+                            graphics->largestPixelCoverage(r.size) < platform::Graphics::UnseenCoverage;
+        if (!unseen)
+            groupRenderer().fillPathWithGradient(shape, from, to, 90);
         groupRenderer().saveState();
         const float q = float(r.size.width * 0.33);
         const double cx = r.midX(), cy = r.midY();
