@@ -305,13 +305,20 @@ void QXBranchCell::transformDidInvalidate() {
 }
 
 void QXBranchCell::display() {
-    bool inside = isPictureInsideBounds();
-    if (inside)
-        QXLayoutCell::display();
-    if (m_pictureCell)
-        m_pictureCell->display();
-    if (!inside)
-        QXLayoutCell::display();
+    const bool inside = isPictureInsideBounds();
+    {
+        m_displayedInside = inside;
+        struct Forget {
+            std::optional<bool>& inside;
+            ~Forget() { inside.reset(); }
+        } forget{m_displayedInside};
+        if (inside)
+            QXLayoutCell::display();
+        if (m_pictureCell)
+            m_pictureCell->display();
+        if (!inside)
+            QXLayoutCell::display();
+    }
     // Texts and icons draw within their bounds: one too small to change any pixel of a bitmap is not drawn.
     auto* own = context();
     const double viewScale = own ? QXCanvasViewScale(*own) : 1;
@@ -334,10 +341,11 @@ void QXBranchCell::draw() {
         return;
     QXShapeAttributes attributes;
     attributes.level = branch->level();
-    if (auto* timelineCell = dynamic_cast<QXTimelineBranchCell*>(parent());
-        timelineCell && isPictureInsideBounds() && !own->attributes().contains("branch.frame.fill.bgcolor1"))
+    const bool inside = m_displayedInside ? *m_displayedInside : isPictureInsideBounds();
+    if (auto* timelineCell = inside ? dynamic_cast<QXTimelineBranchCell*>(parent()) : nullptr;
+        timelineCell && !own->attributes().contains("branch.frame.fill.bgcolor1"))
         attributes.fill = timelineCell->shadingColor();
-    const Rect shape = isPictureInsideBounds() ? bodyFrame() : m_boxFrame;
+    const Rect shape = inside ? bodyFrame() : m_boxFrame;
     auto* ink = context() ? context()->shapeInk() : nullptr;
     if (!ink || !ink->drawAveraged(shape, own.get(), attributes))
         QXShapeDrawer::drawShapeWithFrame(shape, own.get(), attributes);

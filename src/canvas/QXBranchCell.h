@@ -98,4 +98,6 @@ private:
     bool m_showAttachmentPosted = false;
     bool m_showCommentPosted = false;
     bool m_showTaskInfo = false;
+    // While display() draws the cell: whether its picture lies inside its bounds, as display() found it.
+    std::optional<bool> m_displayedInside;
 };

@@ -75,7 +75,9 @@ bool QXShapeInk::drawAveraged(const platform::Rect& frame, const QXStyleNode* st
         found = known.insert(known.end(), {attributes.fill, attributes.altfill, attributes.linecolor,
                                            meanInk(frame, QXCellInkMargin, style, attributes)});
     // Ink that covers under a 255th of its pixel changes none, as for a whole cell.
-    if (graphics->largestPixelCoverage(box.size) * found->ink.alphaComponent() >= platform::Graphics::UnseenCoverage) {
+    const double coverage =
+        std::min(1.0, std::fabs(box.width()) * pixels) * std::min(1.0, std::fabs(box.height()) * pixels);
+    if (coverage * found->ink.alphaComponent() >= platform::Graphics::UnseenCoverage) {
         graphics->setFillColor(found->ink);
         graphics->fillTinyRect(box);
     }
