@@ -322,10 +322,18 @@ void QXBranchCell::display() {
     // Texts and icons draw within their bounds: one too small to change any pixel of a bitmap is not drawn.
     auto* own = context();
     const double viewScale = own ? QXCanvasViewScale(*own) : 1;
+    // Only the size of a cell's box in the canvas counts. A cell of this one drawn at its own size has the scale of
+    // this cell's transform: its own, which a first display would compute, is needed only for drawing it.
+    const auto unseen = [&](QXLayoutCell& cell) {
+        const Rect bounds = cell.bounds();
+        if (cell.parent() == this && bounds.size == cell.frame().size)
+            return QXInkIsUnseen({{0, 0}, convertSizeToCell(bounds.size, nullptr)}, 0, viewScale);
+        return QXInkIsUnseen(cell.convertRectToCell(bounds, nullptr), 0, viewScale);
+    };
     for (QXLayoutCell* cell :
          {static_cast<QXLayoutCell*>(m_numberingCell.get()), static_cast<QXLayoutCell*>(m_titleCell.get()),
           static_cast<QXLayoutCell*>(m_iconsCell.get())})
-        if (cell && !(own && QXInkIsUnseen(cell->convertRectToCell(cell->bounds(), nullptr), 0, viewScale)))
+        if (cell && !(own && unseen(*cell)))
             cell->display();
     if (m_showTaskInfo && m_taskInfoCell)
         m_taskInfoCell->display();
