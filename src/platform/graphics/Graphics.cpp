@@ -1180,14 +1180,13 @@ uint32_t multiplied(uint32_t value, uint32_t factor, uint32_t bias) {
 }
 
 // A plain colour as cairo hands it to its blends: premultiplied 16-bit channels cut to their high bytes.
-uint32_t premultipliedPixel(const Color& color) {
-    const double alpha = std::clamp(color.alphaComponent(), 0.0, 1.0);
+uint32_t premultipliedPixel(double red, double green, double blue, double alpha) {
+    alpha = std::clamp(alpha, 0.0, 1.0);
     const auto channel = [&](double value, int shift) {
         const double premultiplied = std::clamp(value, 0.0, 1.0) * alpha;
         return (uint32_t(premultiplied * 65535.0 + 0.5) >> 8) << shift;
     };
-    return channel(1, 24) | channel(color.redComponent(), 16) | channel(color.greenComponent(), 8) |
-           channel(color.blueComponent(), 0);
+    return channel(1, 24) | channel(red, 16) | channel(green, 8) | channel(blue, 0);
 }
 
 // One pixel covered `coverage` (of 255) by a plain colour, blended as cairo blends a filled box: an opaque colour
@@ -1236,11 +1235,10 @@ bool Graphics::blendTinyRect(const Rect& rect) {
     cairo_get_matrix(m_cr, &m);
     if (offsetX != 0 || offsetY != 0 || scaleX != 1 || scaleY != 1 || m.xy != 0 || m.yx != 0)
         return false;
-    const Color& color = s.fill;
-    for (double component : {color.redComponent(), color.greenComponent(), color.blueComponent(),
-                             color.alphaComponent()})
-        if (!std::isfinite(component))
-            return false;
+    const double red = s.fill.redComponent(), green = s.fill.greenComponent(), blue = s.fill.blueComponent(),
+                 alpha = s.fill.alphaComponent();
+    if (!std::isfinite(red) || !std::isfinite(green) || !std::isfinite(blue) || !std::isfinite(alpha))
+        return false;
     // The corners in device space as cairo transforms a path's points, then its box in fixed point.
     const Rect r = rect.standardized();
     const double x0 = m.xx * r.minX() + m.xy * r.minY() + m.x0, x1 = m.xx * r.maxX() + m.xy * r.minY() + m.x0;
@@ -1256,7 +1254,7 @@ bool Graphics::blendTinyRect(const Rect& rect) {
     const int32_t bottom = std::min(std::max(fixedFromDevice(y0), fixedFromDevice(y1)), height * 256);
     if (left >= right || top >= bottom)
         return true;
-    const uint32_t pixel = premultipliedPixel(color);
+    const uint32_t pixel = premultipliedPixel(red, green, blue, alpha);
     cairo_surface_flush(m_surface);
     uint8_t* data = cairo_image_surface_get_data(m_surface);
     const size_t stride = size_t(cairo_image_surface_get_stride(m_surface));
