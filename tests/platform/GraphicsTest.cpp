@@ -1094,10 +1094,21 @@ TEST(Graphics, TinyRectanglesBlendAsCairoFillsThem) {
         std::function<void(Graphics&)> setUp;
     } settings[] = {
         {"unit scale", [](Graphics&) {}},
-        {"scaled and moved", [](Graphics& g) { g.scale(0.37, 1.3), g.translate(2.1, -0.45); }},
-        {"mirrored", [](Graphics& g) { g.scale(-0.8, -0.6), g.translate(-7, -5); }},
+        {"scaled and moved",
+         [](Graphics& g) {
+             g.scale(0.37, 1.3);
+             g.translate(2.1, -0.45);
+         }},
+        {"mirrored",
+         [](Graphics& g) {
+             g.scale(-0.8, -0.6);
+             g.translate(-7, -5);
+         }},
         {"rotated", [](Graphics& g) { g.rotateByDegrees(30); }},
-        {"clipped", [](Graphics& g) { g.clipToRect({0, 0, 1.5, 2.5}); }},
+        {"clipped",
+         [](Graphics& g) {
+             g.clipToRect({0, 0, 1.5, 2.5});
+         }},
         {"half alpha", [](Graphics& g) { g.setAlpha(0.5); }},
         {"in a layer", [](Graphics& g) { g.beginTransparencyLayer(); }},
     };
