@@ -512,10 +512,9 @@ bool QXStyleSheetNode::othersKeepNoStyleFor(const std::string& identifier) {
            !(sharedMaster && sharedMaster->existingStyleForRefId(identifier));
 }
 
-void QXStyleSheetNode::checkInheritedAnswers() {
-    if (m_inheritedValuesEpoch == QXStyleNode::valuesEpoch() && m_inheritedSheetsEpoch == s_sheetsEpoch)
-        return;
+void QXStyleSheetNode::forgetInheritedAnswers() {
     m_inheritedAnswers.assign(QXStyleType_Last, {});
+    m_recentAnswers.fill({});
     m_inheritedShowsInfo.fill(0);
     m_inheritedBranchText.fill(nullptr);
     m_inheritedValuesEpoch = QXStyleNode::valuesEpoch();
@@ -528,8 +527,13 @@ const QXStyleValue* QXStyleSheetNode::inheritedAttribute(std::string_view key, i
     if (master < 0 || master >= QXStyleType_Last)
         master = QXStyleType_None; // no master value for any of these
     checkInheritedAnswers();
-    if (auto found = m_inheritedAnswers[master].find(key); found != m_inheritedAnswers[master].end())
+    RecentAnswer& recent = m_recentAnswers[recentSlot(key, master)];
+    if (recent.master == master && recent.key && *recent.key == key)
+        return recent.value;
+    if (auto found = m_inheritedAnswers[master].find(key); found != m_inheritedAnswers[master].end()) {
+        recent = {&found->first, master, found->second};
         return found->second;
+    }
     QXLayoutNode* layout = layoutNode();
     QXStyleSheetNode* sharedSheet = layout && !layout->layoutName().empty() &&
                                             QXStyleNode::canApplyAttrubuteForSharedLayout(key, layout->layoutName())
@@ -541,7 +545,8 @@ const QXStyleValue* QXStyleSheetNode::inheritedAttribute(std::string_view key, i
         value = fallbackValue(key, master, masterStyleSheet());
     // Finding the value may have made masters or the shared sheet.
     checkInheritedAnswers();
-    m_inheritedAnswers[master].emplace(std::string(key), value);
+    const auto stored = m_inheritedAnswers[master].emplace(std::string(key), value).first;
+    m_recentAnswers[recentSlot(key, master)] = {&stored->first, master, value};
     return value;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/QXNode.h"
+#include "model/QXStyleNode.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/TextHash.h"
 #include "platform/xml/XMLDocument.h"
@@ -16,7 +17,6 @@
 #include <vector>
 
 class QXLayoutNode;
-class QXStyleNode;
 struct QXTextAttributes;
 
 // Layout names: the layout nodes of a document and their sheets' package entries (name + ".styles.xml").
@@ -208,8 +208,26 @@ private:
     // What any style of the master index falls back on here: the document style's value, then the masters'.
     const QXStyleValue* fallbackValue(std::string_view key, int32_t master, QXStyleSheetNode* masterSheet);
     // The inherited answers, emptied when the epochs moved on since they were given.
-    void checkInheritedAnswers();
+    void checkInheritedAnswers() {
+        if (m_inheritedValuesEpoch != QXStyleNode::valuesEpoch() || m_inheritedSheetsEpoch != s_sheetsEpoch)
+            forgetInheritedAnswers();
+    }
+    void forgetInheritedAnswers();
     std::vector<platform::TextMap<const QXStyleValue*>> m_inheritedAnswers;
+    // The answers last given, in slots chosen by where the asked key lies and by its master index rather than by
+    // hashing its text: the getters ask with the same literal keys for every cell. A slot answers only a key of
+    // the same text.
+    struct RecentAnswer {
+        const std::string* key = nullptr; // the remembered key, in m_inheritedAnswers
+        int32_t master = -1;
+        const QXStyleValue* value = nullptr;
+    };
+    static constexpr size_t RecentAnswers = 128;
+    std::array<RecentAnswer, RecentAnswers> m_recentAnswers{};
+    static size_t recentSlot(std::string_view key, int32_t master) {
+        const auto bits = reinterpret_cast<uintptr_t>(key.data());
+        return ((bits >> 3) ^ (bits >> 10) ^ (size_t(master) * 37) ^ key.size()) % RecentAnswers;
+    }
     std::array<int8_t, QXStyleType_Last> m_inheritedShowsInfo{}; // 0 unknown, 1 shows, -1 does not
     std::array<std::shared_ptr<const QXTextAttributes>, QXStyleType_Last> m_inheritedBranchText;
     uint64_t m_inheritedValuesEpoch = UINT64_MAX;
