@@ -54,12 +54,12 @@ QXBranchCell::QXBranchCell(QXLayoutContext* context, QXLayoutCell* parent, std::
 
 QXBranchCell::~QXBranchCell() = default;
 
-std::vector<QXLayoutCell*> QXBranchCell::contentCells() const {
+std::array<QXLayoutCell*, 9> QXBranchCell::contentCells() const {
     return {m_numberingCell.get(), m_iconsCell.get(),   m_titleCell.get(), m_attachmentsCell.get(), m_commentCell.get(),
             m_outlineCell.get(),   m_pictureCell.get(), m_dropCell.get(),  m_taskInfoCell.get()};
 }
 
-std::vector<QXLayoutCell*> QXBranchCell::rowCells() const {
+std::array<QXLayoutCell*, 6> QXBranchCell::rowCells() const {
     return {m_iconsCell.get(),       m_numberingCell.get(), m_titleCell.get(),
             m_attachmentsCell.get(), m_commentCell.get(),   m_outlineCell.get()};
 }
