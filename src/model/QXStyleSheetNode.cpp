@@ -491,25 +491,42 @@ const QXStyleValue* QXStyleSheetNode::fallbackValue(std::string_view key, int32_
     return answer->second;
 }
 
-bool QXStyleSheetNode::othersKeepNoStyleFor(const std::string& identifier) {
-    QXStyleSheetNode* masterSheet = masterStyleSheet();
-    if (masterSheet && masterSheet->existingStyleForRefId(identifier))
-        return false;
+const QXStyleSheetNode::ReadThrough& QXStyleSheetNode::readThrough() {
+    if (m_readThrough.epoch == s_sheetsEpoch)
+        return m_readThrough;
+    ReadThrough found;
+    found.master = masterStyleSheet();
     // Only the map layouts read through a shared sheet (the one sheet all their keys but a few go to).
     QXLayoutNode* layout = layoutNode();
-    if (!layout || layout->layoutName().empty())
-        return true;
     const auto& shared = QXStyleNode::sharedLayouts();
-    if (std::find(shared.begin(), shared.end(), layout->layoutName()) == shared.end())
-        return true;
-    // A shared sheet not made yet may come from the package; asking here must not make it, since a sheet made is
-    // saved with the document: the full reading answers until then.
-    QXStyleSheetNode* sharedSheet = layout->madeSharedStyleSheet();
-    if (!sharedSheet)
+    if (layout && !layout->layoutName().empty() &&
+        std::find(shared.begin(), shared.end(), layout->layoutName()) != shared.end()) {
+        found.shared = true;
+        // A shared sheet not made yet may come from the package; asking here must not make it, since a sheet made
+        // is saved with the document: the full reading answers until then.
+        found.sharedSheet = layout->madeSharedStyleSheet();
+        found.sharedMissing = !found.sharedSheet;
+        found.sharedMaster = found.sharedSheet ? found.sharedSheet->masterStyleSheet() : nullptr;
+        // That master is looked in first already.
+        if (found.sharedMaster == found.master)
+            found.sharedMaster = nullptr;
+    }
+    // Finding them makes no sheet and changes none, so the epoch is the one they were found at.
+    found.epoch = s_sheetsEpoch;
+    m_readThrough = found;
+    return m_readThrough;
+}
+
+bool QXStyleSheetNode::othersKeepNoStyleFor(const std::string& identifier) {
+    const ReadThrough& sheets = readThrough();
+    if (sheets.master && sheets.master->existingStyleForRefId(identifier))
         return false;
-    QXStyleSheetNode* sharedMaster = sharedSheet->masterStyleSheet();
-    return !sharedSheet->existingStyleForRefId(identifier) &&
-           !(sharedMaster && sharedMaster->existingStyleForRefId(identifier));
+    if (!sheets.shared)
+        return true;
+    if (sheets.sharedMissing)
+        return false;
+    return !sheets.sharedSheet->existingStyleForRefId(identifier) &&
+           !(sheets.sharedMaster && sheets.sharedMaster->existingStyleForRefId(identifier));
 }
 
 void QXStyleSheetNode::forgetInheritedAnswers() {
@@ -714,6 +731,7 @@ void QXStyleSheetNode::attachToDocumentNode(QXDocumentNode* document) {
     document->addToObservers(std::static_pointer_cast<QXNode>(shared_from_this()));
     if (parentNode() != document)
         m_master = document->styleSheet();
+    ++s_sheetsEpoch;
 }
 
 void QXStyleSheetNode::detachFromDocumentNode() {

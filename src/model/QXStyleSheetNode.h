@@ -208,6 +208,18 @@ private:
     // What any style of the master index falls back on here: the document style's value, then the masters'.
     const QXStyleValue* fallbackValue(std::string_view key, int32_t master, QXStyleSheetNode* masterSheet);
     // The inherited answers, emptied when the epochs moved on since they were given.
+    // The sheets othersKeepNoStyleFor looks in, as of a sheets epoch: the master sheet, then, for a map layout's
+    // sheet, its shared sheet and that sheet's master where it is another one.
+    struct ReadThrough {
+        uint64_t epoch = UINT64_MAX;
+        QXStyleSheetNode* master = nullptr;
+        bool shared = false;       // whether a shared sheet is read through
+        bool sharedMissing = false; // the shared sheet is not made yet: the answer is no
+        QXStyleSheetNode* sharedSheet = nullptr;
+        QXStyleSheetNode* sharedMaster = nullptr;
+    };
+    ReadThrough m_readThrough;
+    const ReadThrough& readThrough();
     void checkInheritedAnswers() {
         if (m_inheritedValuesEpoch != QXStyleNode::valuesEpoch() || m_inheritedSheetsEpoch != s_sheetsEpoch)
             forgetInheritedAnswers();

@@ -485,3 +485,33 @@ TEST_F(QXStyleSheetNodeTest, MasterValuesFollowReplacedAndReadMasters) {
     documentSheet->styleForMaster(QXStyleType_MainBranch)->setValueForAttribute(std::nullopt, key);
     EXPECT_EQ(text(style->attribute(key)), "none");
 }
+
+// Inherited values are remembered by where the asked key lies: a key asked again from the same buffer holding other
+// text, or for another level, answers its own value, and a changed value is read at once.
+TEST_F(QXStyleSheetNodeTest, InheritedValuesAnswerTheTextAskedWhereverItLies) {
+    auto outline = layoutSheet("outline");
+    outline->styleForMaster(QXStyleType_SubBranch)->setValueForAttribute(std::string("sub a"), "test.a");
+    outline->styleForMaster(QXStyleType_SubBranch)->setValueForAttribute(std::string("sub b"), "test.b");
+    outline->styleForMaster(QXStyleType_MainBranch)->setValueForAttribute(std::string("main a"), "test.a");
+    const auto subStyle = outline->lookupStyleForNode(sub.get());
+    const auto mainStyle = outline->lookupStyleForNode(main.get());
+    ASSERT_TRUE(subStyle->isDetached());
+    char key[] = "test.a";
+    struct Case {
+        char last;
+        const QXStyleNode* style;
+        std::string expected;
+    };
+    for (const auto& [last, style, expected] :
+         {Case{'a', subStyle.get(), "sub a"}, Case{'b', subStyle.get(), "sub b"}, Case{'a', mainStyle.get(), "main a"},
+          Case{'b', mainStyle.get(), "none"}, Case{'c', subStyle.get(), "none"}, Case{'a', subStyle.get(), "sub a"},
+          Case{'b', subStyle.get(), "sub b"}}) {
+        key[5] = last;
+        EXPECT_EQ(text(style->attribute(std::string_view(key, 6))), expected)
+            << key << (style == subStyle.get() ? " of the sub-branch" : " of the main branch");
+    }
+    outline->styleForMaster(QXStyleType_SubBranch)->setValueForAttribute(std::string("changed"), "test.b");
+    EXPECT_EQ(text(subStyle->attribute(std::string_view(key, 6))), "changed");
+    key[5] = 'a';
+    EXPECT_EQ(text(subStyle->attribute(std::string_view(key, 6))), "sub a");
+}
