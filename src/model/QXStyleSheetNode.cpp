@@ -13,6 +13,7 @@
 #include "utilities/QXCustomXMLAttributes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -42,6 +43,24 @@ const QXStyledBranch* styledBranchOf(const QXNode* node) {
     if (node && typeid(*node) == typeid(QXBranchNode))
         return static_cast<const QXBranchNode*>(node);
     return dynamic_cast<const QXStyledBranch*>(node);
+}
+
+// Whether two keys have the same text: compared in words, for the short keys styles are read by.
+bool sameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= a.size(); i += sizeof(uint64_t)) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y)
+            return false;
+    }
+    for (; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 } // namespace
@@ -545,7 +564,7 @@ const QXStyleValue* QXStyleSheetNode::inheritedAttribute(std::string_view key, i
         master = QXStyleType_None; // no master value for any of these
     checkInheritedAnswers();
     RecentAnswer& recent = m_recentAnswers[recentSlot(key, master)];
-    if (recent.master == master && recent.key && *recent.key == key)
+    if (recent.master == master && recent.key && sameKey(*recent.key, key))
         return recent.value;
     if (auto found = m_inheritedAnswers[master].find(key); found != m_inheritedAnswers[master].end()) {
         recent = {&found->first, master, found->second};

@@ -234,11 +234,12 @@ private:
         int32_t master = -1;
         const QXStyleValue* value = nullptr;
     };
-    static constexpr size_t RecentAnswers = 128;
-    std::array<RecentAnswer, RecentAnswers> m_recentAnswers{};
+    static constexpr int RecentAnswersBits = 8;
+    std::array<RecentAnswer, size_t(1) << RecentAnswersBits> m_recentAnswers{};
     static size_t recentSlot(std::string_view key, int32_t master) {
-        const auto bits = reinterpret_cast<uintptr_t>(key.data());
-        return ((bits >> 3) ^ (bits >> 10) ^ (size_t(master) * 37) ^ key.size()) % RecentAnswers;
+        const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(key.data())) ^ (uint64_t(master) << 56) ^
+                              (uint64_t(key.size()) << 48);
+        return size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - RecentAnswersBits));
     }
     std::array<int8_t, QXStyleType_Last> m_inheritedShowsInfo{}; // 0 unknown, 1 shows, -1 does not
     std::array<std::shared_ptr<const QXTextAttributes>, QXStyleType_Last> m_inheritedBranchText;
