@@ -60,7 +60,7 @@ enum QXStyleType : int32_t {
 // shared by the five map layouts, and one sheet per layout node, whose master sheet is the document sheet.
 // The sheet answers which value a key has for a style, reads and writes the "styles" element, and sends one
 // pass of "master" change messages from its custom styles, on the next run-loop turn, when masters change.
-class QXStyleSheetNode : public QXNode {
+class QXStyleSheetNode final : public QXNode {
 public:
     QXStyleSheetNode();
     QXStyleSheetNode(const QXStyleSheetNode&) = delete;
