@@ -222,7 +222,8 @@ void QXBranchCell::layout() {
             if (cell)
                 cell->setOrigin({cell->origin().x + s, cell->origin().y});
     };
-    const bool shaped = own->branchFrameType() != 0;
+    const int32_t frameType = own->branchFrameType();
+    const bool shaped = frameType != 0;
     Rect bounds;
     if (inside) {
         if (minLen > box.size.width) {
@@ -231,13 +232,13 @@ void QXBranchCell::layout() {
         }
         bounds = m_pictureCell ? box.united(m_pictureCell->frame()) : box;
         if (shaped)
-            bounds = QXShapeDrawer::frameRectForContentRect(bounds, own.get());
+            bounds = QXShapeDrawer::frameRectForContentRect(bounds, frameType);
         bounds = branch->level() == 0 ? bounds.insetBy(-20, -14) : bounds.insetBy(-3, -6);
         box = bounds;
     } else {
         box = box.insetBy(-3, -6);
         if (shaped)
-            box = QXShapeDrawer::frameRectForContentRect(box, own.get());
+            box = QXShapeDrawer::frameRectForContentRect(box, frameType);
         if (box.size.width < minLen) {
             shiftRow(std::floor((minLen - box.size.width) / 2));
             box.size.width = minLen;
