@@ -47,20 +47,21 @@ const QXStyledBranch* styledBranchOf(const QXNode* node) {
 
 // Whether two keys have the same text: compared in words, for the short keys styles are read by.
 bool sameKey(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
+    const size_t size = a.size();
+    if (size != b.size())
         return false;
-    size_t i = 0;
-    for (; i + sizeof(uint64_t) <= a.size(); i += sizeof(uint64_t)) {
-        uint64_t x, y;
-        std::memcpy(&x, a.data() + i, sizeof x);
-        std::memcpy(&y, b.data() + i, sizeof y);
-        if (x != y)
+    const auto word = [](const char* at) {
+        uint64_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    if (size < sizeof(uint64_t))
+        return std::equal(a.begin(), a.end(), b.begin());
+    // Whole words, the last one ending with the keys (overlapping the one before).
+    for (size_t i = 0; i + sizeof(uint64_t) < size; i += sizeof(uint64_t))
+        if (word(a.data() + i) != word(b.data() + i))
             return false;
-    }
-    for (; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
+    return word(a.data() + size - sizeof(uint64_t)) == word(b.data() + size - sizeof(uint64_t));
 }
 
 } // namespace

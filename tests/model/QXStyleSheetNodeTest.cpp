@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Exception.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -487,31 +488,48 @@ TEST_F(QXStyleSheetNodeTest, MasterValuesFollowReplacedAndReadMasters) {
 }
 
 // Inherited values are remembered by where the asked key lies: a key asked again from the same buffer holding other
-// text, or for another level, answers its own value, and a changed value is read at once.
+// text (differing in its first, middle or last characters, short or long), or for another level, answers its own
+// value, and a changed value is read at once.
 TEST_F(QXStyleSheetNodeTest, InheritedValuesAnswerTheTextAskedWhereverItLies) {
     auto outline = layoutSheet("outline");
-    outline->styleForMaster(QXStyleType_SubBranch)->setValueForAttribute(std::string("sub a"), "test.a");
-    outline->styleForMaster(QXStyleType_SubBranch)->setValueForAttribute(std::string("sub b"), "test.b");
+    const auto subMaster = outline->styleForMaster(QXStyleType_SubBranch);
+    for (const char* key : {"test.a", "test.b", "a.test.long.key", "b.test.long.key", "test.long.key.a",
+                            "test.long.key.b", "test.longone.abc.key.end", "test.longtwo.abc.key.end"})
+        subMaster->setValueForAttribute(std::string("sub ") + key, key);
     outline->styleForMaster(QXStyleType_MainBranch)->setValueForAttribute(std::string("main a"), "test.a");
     const auto subStyle = outline->lookupStyleForNode(sub.get());
     const auto mainStyle = outline->lookupStyleForNode(main.get());
     ASSERT_TRUE(subStyle->isDetached());
-    char key[] = "test.a";
+    char buffer[32] = {};
+    const auto ask = [&buffer](const QXStyleNode& style, const std::string& key) {
+        std::copy(key.begin(), key.end(), buffer);
+        return text(style.attribute(std::string_view(buffer, key.size())));
+    };
     struct Case {
-        char last;
+        std::string key;
         const QXStyleNode* style;
         std::string expected;
     };
-    for (const auto& [last, style, expected] :
-         {Case{'a', subStyle.get(), "sub a"}, Case{'b', subStyle.get(), "sub b"}, Case{'a', mainStyle.get(), "main a"},
-          Case{'b', mainStyle.get(), "none"}, Case{'c', subStyle.get(), "none"}, Case{'a', subStyle.get(), "sub a"},
-          Case{'b', subStyle.get(), "sub b"}}) {
-        key[5] = last;
-        EXPECT_EQ(text(style->attribute(std::string_view(key, 6))), expected)
+    const std::vector<Case> cases{
+        {"test.a", subStyle.get(), "sub test.a"},
+        {"test.b", subStyle.get(), "sub test.b"},
+        {"test.a", mainStyle.get(), "main a"},
+        {"test.b", mainStyle.get(), "none"},
+        {"test.c", subStyle.get(), "none"},
+        {"test.a", subStyle.get(), "sub test.a"},
+        {"a.test.long.key", subStyle.get(), "sub a.test.long.key"},
+        {"b.test.long.key", subStyle.get(), "sub b.test.long.key"},
+        {"test.long.key.a", subStyle.get(), "sub test.long.key.a"},
+        {"test.long.key.b", subStyle.get(), "sub test.long.key.b"},
+        {"test.long.key.c", subStyle.get(), "none"},
+        {"test.longone.abc.key.end", subStyle.get(), "sub test.longone.abc.key.end"},
+        {"test.longtwo.abc.key.end", subStyle.get(), "sub test.longtwo.abc.key.end"},
+        {"test.longone.abc.key.end", subStyle.get(), "sub test.longone.abc.key.end"},
+    };
+    for (const auto& [key, style, expected] : cases)
+        EXPECT_EQ(ask(*style, key), expected)
             << key << (style == subStyle.get() ? " of the sub-branch" : " of the main branch");
-    }
-    outline->styleForMaster(QXStyleType_SubBranch)->setValueForAttribute(std::string("changed"), "test.b");
-    EXPECT_EQ(text(subStyle->attribute(std::string_view(key, 6))), "changed");
-    key[5] = 'a';
-    EXPECT_EQ(text(subStyle->attribute(std::string_view(key, 6))), "sub a");
+    subMaster->setValueForAttribute(std::string("changed"), "test.long.key.b");
+    EXPECT_EQ(ask(*subStyle, "test.long.key.b"), "changed");
+    EXPECT_EQ(ask(*subStyle, "test.long.key.a"), "sub test.long.key.a");
 }
