@@ -54,12 +54,12 @@ QXBranchCell::QXBranchCell(QXLayoutContext* context, QXLayoutCell* parent, std::
 
 QXBranchCell::~QXBranchCell() = default;
 
-std::vector<QXLayoutCell*> QXBranchCell::contentCells() const {
+std::array<QXLayoutCell*, 9> QXBranchCell::contentCells() const {
     return {m_numberingCell.get(), m_iconsCell.get(),   m_titleCell.get(), m_attachmentsCell.get(), m_commentCell.get(),
             m_outlineCell.get(),   m_pictureCell.get(), m_dropCell.get(),  m_taskInfoCell.get()};
 }
 
-std::vector<QXLayoutCell*> QXBranchCell::rowCells() const {
+std::array<QXLayoutCell*, 6> QXBranchCell::rowCells() const {
     return {m_iconsCell.get(),       m_numberingCell.get(), m_titleCell.get(),
             m_attachmentsCell.get(), m_commentCell.get(),   m_outlineCell.get()};
 }
@@ -222,7 +222,8 @@ void QXBranchCell::layout() {
             if (cell)
                 cell->setOrigin({cell->origin().x + s, cell->origin().y});
     };
-    const bool shaped = own->branchFrameType() != 0;
+    const int32_t frameType = own->branchFrameType();
+    const bool shaped = frameType != 0;
     Rect bounds;
     if (inside) {
         if (minLen > box.size.width) {
@@ -231,13 +232,13 @@ void QXBranchCell::layout() {
         }
         bounds = m_pictureCell ? box.united(m_pictureCell->frame()) : box;
         if (shaped)
-            bounds = QXShapeDrawer::frameRectForContentRect(bounds, own.get());
+            bounds = QXShapeDrawer::frameRectForContentRect(bounds, frameType);
         bounds = branch->level() == 0 ? bounds.insetBy(-20, -14) : bounds.insetBy(-3, -6);
         box = bounds;
     } else {
         box = box.insetBy(-3, -6);
         if (shaped)
-            box = QXShapeDrawer::frameRectForContentRect(box, own.get());
+            box = QXShapeDrawer::frameRectForContentRect(box, frameType);
         if (box.size.width < minLen) {
             shiftRow(std::floor((minLen - box.size.width) / 2));
             box.size.width = minLen;

@@ -4,6 +4,7 @@
 #include "canvas/QXSelectionCell_Resizing.h"
 #include "platform/ui/Pasteboard.h"
 
+#include <array>
 #include <optional>
 
 class QXBranchGroupCell;
@@ -82,8 +83,9 @@ private:
     void postShow(bool attachments, const platform::Event& event);
 
     bool isPictureInsideBoundsForPosition(int32_t position);
-    std::vector<QXLayoutCell*> contentCells() const;
-    std::vector<QXLayoutCell*> rowCells() const;
+    // Fixed lists (null where a cell is not made): asked for by every layout and hit test of a branch.
+    std::array<QXLayoutCell*, 9> contentCells() const;
+    std::array<QXLayoutCell*, 6> rowCells() const;
 
     std::shared_ptr<QXNumberingCell> m_numberingCell;
     std::shared_ptr<QXTextCell> m_titleCell;

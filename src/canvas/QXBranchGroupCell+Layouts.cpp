@@ -43,7 +43,7 @@ double totalOf(const Cells& cells, bool widths) {
 }
 
 QXCompactLayout* compactOf(QXLayoutCell* cell) {
-    auto* group = dynamic_cast<QXBranchGroupCell*>(cell);
+    auto* group = QXBranchGroupCell::groupOf(cell);
     return group ? group->compactLayout() : nullptr;
 }
 

@@ -48,16 +48,7 @@ int32_t QXBranchGroupCell::layoutTypeForNode(const QXBranchNode* branch) const {
     if (!branch || !context())
         return QXBranchLayoutNone;
     const std::string& name = context()->layoutName();
-    if (name == QXLayoutTopDownName)
-        return QXBranchLayoutBelow;
-    if (name == QXLayoutTopDownRightName)
-        return branch->level() == 0 ? QXBranchLayoutBelow : QXBranchLayoutIndented;
-    if (name == QXLayoutLeftRightName) {
-        auto own = style();
-        return own && own->documentLayoutOrientation() != 0 ? QXBranchLayoutLeft : QXBranchLayoutRight;
-    }
-    if (name == QXLayoutRightLeftName)
-        return QXBranchLayoutLeft;
+    // A mind map asks for every branch, a sub-branch again through its main branch: its name is compared first.
     if (name == QXLayoutMindMapName) {
         if (branch->level() == 0)
             return QXBranchLayoutCircular;
@@ -87,6 +78,16 @@ int32_t QXBranchGroupCell::layoutTypeForNode(const QXBranchNode* branch) const {
             main = main->parentBranch();
         return layoutTypeForNode(main);
     }
+    if (name == QXLayoutTopDownName)
+        return QXBranchLayoutBelow;
+    if (name == QXLayoutTopDownRightName)
+        return branch->level() == 0 ? QXBranchLayoutBelow : QXBranchLayoutIndented;
+    if (name == QXLayoutLeftRightName) {
+        auto own = style();
+        return own && own->documentLayoutOrientation() != 0 ? QXBranchLayoutLeft : QXBranchLayoutRight;
+    }
+    if (name == QXLayoutRightLeftName)
+        return QXBranchLayoutLeft;
     return QXBranchLayoutNone;
 }
 
@@ -369,7 +370,7 @@ QXBranchCell* QXBranchGroupCell::parentForBranchCell(QXBranchCell* dragged, Poin
 }
 
 QXBranchGroupCell* QXBranchGroupCell::parentGroupCell() const {
-    return dynamic_cast<QXBranchGroupCell*>(parent());
+    return groupOf(parent());
 }
 
 std::shared_ptr<QXBranchNode> QXBranchGroupCell::branchAbove() const {

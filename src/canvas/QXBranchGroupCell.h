@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 class QXBranchCell;
 class QXBranchNode;
@@ -93,6 +94,13 @@ public:
     static platform::BezierPath pathRoundOut(const platform::Rect& rect, int32_t layoutType);
 
     QXBranchGroupCell* parentGroupCell() const;
+    // The cell as a branch group, or null. Most groups are plain ones, told by their exact type before a cast
+    // walks the class hierarchy: layouts ask this of every cell they place.
+    static QXBranchGroupCell* groupOf(QXLayoutCell* cell) {
+        if (cell && typeid(*cell) == typeid(QXBranchGroupCell))
+            return static_cast<QXBranchGroupCell*>(cell);
+        return dynamic_cast<QXBranchGroupCell*>(cell);
+    }
     QXBranchNode* branchNode() const;
     std::shared_ptr<QXBranchNode> branchAbove() const;
     std::shared_ptr<QXBranchNode> branchBelow() const;

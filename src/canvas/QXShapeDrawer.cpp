@@ -634,7 +634,11 @@ std::optional<QXShapeMargins> QXShapeDrawer::marginsForContentRect(int32_t type,
 }
 
 Rect QXShapeDrawer::frameRectForContentRect(const Rect& content, const QXStyleNode* style) {
-    auto m = style ? marginsForContentRect(style->branchFrameType(), content) : std::nullopt;
+    return style ? frameRectForContentRect(content, style->branchFrameType()) : content;
+}
+
+Rect QXShapeDrawer::frameRectForContentRect(const Rect& content, int32_t frameType) {
+    auto m = marginsForContentRect(frameType, content);
     if (!m)
         return content;
     return {content.origin.x - m->left, content.origin.y - m->bottom, content.size.width + m->left + m->right,

@@ -31,6 +31,8 @@ public:
     static void drawShapeWithFrame(const platform::Rect& frame, const QXStyleNode* style,
                                    const QXShapeAttributes& attributes = {});
     static platform::Rect frameRectForContentRect(const platform::Rect& content, const QXStyleNode* style);
+    // The same for a frame type already read.
+    static platform::Rect frameRectForContentRect(const platform::Rect& content, int32_t frameType);
     static platform::Rect contentRectForFrameRect(const platform::Rect& frame, const QXStyleNode* style);
     // None for a borderless frame.
     static std::optional<platform::BezierPath> clipPathForFrameRect(const platform::Rect& frame,

@@ -259,14 +259,13 @@ private:
         std::vector<float> kerning = std::vector<float>(128 * 128, std::numeric_limits<float>::quiet_NaN());
     };
 
-    static double kerning(Metrics& metrics, const QXTextAttributes& attributes, unsigned char first,
-                          unsigned char second) {
+    // Measures the pair's kerning and keeps it; met once per pair, so kept out of the loop over characters.
+    [[gnu::noinline]] static float measuredKerning(Metrics& metrics, const QXTextAttributes& attributes,
+                                                   unsigned char first, unsigned char second) {
+        const char pair[] = {char(first), char(second), 0};
         float& known = metrics.kerning[first * 128 + second];
-        if (std::isnan(known)) {
-            const char pair[] = {char(first), char(second), 0};
-            known = float(QXTextMeasurer::shared().layout(pair, attributes, 0).usedSize().width -
-                          metrics.advances[first] - metrics.advances[second]);
-        }
+        known = float(QXTextMeasurer::shared().layout(pair, attributes, 0).usedSize().width -
+                      metrics.advances[first] - metrics.advances[second]);
         return known;
     }
 
@@ -291,12 +290,20 @@ private:
             const size_t stop = end == std::string::npos ? text.size() : end;
             double natural = 0;
             unsigned char previous = 0;
+            // Every character of every title passes here: the tables are read through plain pointers.
+            const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+            const double* advances = metrics.advances;
+            const float* pairs = metrics.kerning.data();
             for (size_t i = start; i < stop; ++i) {
-                const auto byte = static_cast<unsigned char>(text[i]);
+                const unsigned char byte = bytes[i];
                 if (byte >= 0x20 && byte < 0x7F) {
-                    natural += metrics.advances[byte];
-                    if (previous)
-                        natural += kerning(metrics, attributes, previous, byte);
+                    natural += advances[byte];
+                    if (previous) {
+                        float known = pairs[previous * 128 + byte];
+                        if (std::isnan(known)) [[unlikely]]
+                            known = measuredKerning(metrics, attributes, previous, byte);
+                        natural += known;
+                    }
                     previous = byte;
                     continue;
                 }

@@ -93,7 +93,13 @@ const std::string& QXDocumentNode::layoutNameForLayout(int64_t tag) {
 }
 
 int32_t QXDocumentNode::documentNumbering() {
-    return style()->documentBranchNumbering();
+    if (m_knownNumbering.valuesEpoch == QXStyleNode::valuesEpoch() &&
+        m_knownNumbering.sheetsEpoch == QXStyleSheetNode::sheetsEpoch())
+        return m_knownNumbering.numbering;
+    const int32_t numbering = style()->documentBranchNumbering();
+    // Reading it may have made the document's style: what was read holds from there on.
+    m_knownNumbering = {QXStyleNode::valuesEpoch(), QXStyleSheetNode::sheetsEpoch(), numbering};
+    return numbering;
 }
 
 void QXDocumentNode::setDocumentNumbering(int64_t numbering) {

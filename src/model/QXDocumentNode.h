@@ -208,6 +208,7 @@ public:
     const std::map<std::string, std::shared_ptr<QXLayoutNode>>& layouts() const { return m_layouts; }
     // Tags 0 to 7: "mindmap", "topdown", "leftright", "outline", "timeline", "topdownright", "rightleft", "gantt".
     static const std::string& layoutNameForLayout(int64_t tag);
+    // Asked by every branch cell a layout reloads: remembered until a style value or the sheets change.
     int32_t documentNumbering();
     void setDocumentNumbering(int64_t numbering);
     int64_t documentNumberingStartLevel();
@@ -596,6 +597,11 @@ private:
     std::shared_ptr<QXPMEngine> m_pmEngine;
     std::shared_ptr<QXStyleSheetNode> m_styleSheet;
     std::map<std::string, std::shared_ptr<QXStyleSheetNode>> m_sharedStyleSheets;
+    struct KnownNumbering {
+        uint64_t valuesEpoch = UINT64_MAX;
+        uint64_t sheetsEpoch = UINT64_MAX;
+        int32_t numbering = 0;
+    } m_knownNumbering;
     std::map<std::string, std::shared_ptr<QXLayoutNode>> m_layouts;
     std::shared_ptr<QXFilterSetNode> m_filters;
     // Option dictionaries by name, written as property lists.

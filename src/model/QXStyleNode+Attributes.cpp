@@ -48,7 +48,7 @@ private:
 } // namespace
 
 bool QXStyleNode::boolValueForAttributeDefaults(std::string_view key, bool value) const {
-    auto found = attribute(key);
+    const QXStyleValue* found = attributeValue(key);
     return found ? styleValueIntegerReading(*found) != 0 : value;
 }
 
@@ -57,7 +57,7 @@ void QXStyleNode::setBoolValueForAttributeDefaults(bool value, const std::string
 }
 
 int32_t QXStyleNode::intValueForAttributeDefaults(std::string_view key, int32_t value) const {
-    auto found = attribute(key);
+    const QXStyleValue* found = attributeValue(key);
     return found ? static_cast<int32_t>(styleValueIntegerReading(*found)) : value;
 }
 
@@ -66,7 +66,7 @@ void QXStyleNode::setIntValueForAttributeDefaults(int32_t value, const std::stri
 }
 
 int64_t QXStyleNode::integerValueForAttributeDefaults(std::string_view key, int64_t value) const {
-    auto found = attribute(key);
+    const QXStyleValue* found = attributeValue(key);
     return found ? styleValueIntegerReading(*found) : value;
 }
 
@@ -75,7 +75,7 @@ void QXStyleNode::setIntegerValueForAttributeDefaults(int64_t value, const std::
 }
 
 float QXStyleNode::floatValueForAttributeDefaults(std::string_view key, float value) const {
-    auto found = attribute(key);
+    const QXStyleValue* found = attributeValue(key);
     return found ? styleValueFloatReading(*found) : value;
 }
 
@@ -85,10 +85,10 @@ void QXStyleNode::setFloatValueForAttributeDefaults(float value, const std::stri
 
 // A geometry value stored as text (written without its type code) is read from its text form.
 platform::Point QXStyleNode::pointValueForAttributeDefaults(std::string_view key, platform::Point value) const {
-    auto found = attribute(key);
-    if (const auto* point = found ? std::get_if<platform::Point>(&*found) : nullptr)
+    const QXStyleValue* found = attributeValue(key);
+    if (const auto* point = std::get_if<platform::Point>(found))
         return *point;
-    if (const auto* text = found ? std::get_if<std::string>(&*found) : nullptr)
+    if (const auto* text = std::get_if<std::string>(found))
         return platform::pointFromString(*text);
     return value;
 }
@@ -99,10 +99,10 @@ void QXStyleNode::setPointValueForAttributeDefaults(platform::Point value, const
 }
 
 platform::Size QXStyleNode::sizeValueForAttributeDefaults(std::string_view key, platform::Size value) const {
-    auto found = attribute(key);
-    if (const auto* size = found ? std::get_if<platform::Size>(&*found) : nullptr)
+    const QXStyleValue* found = attributeValue(key);
+    if (const auto* size = std::get_if<platform::Size>(found))
         return *size;
-    if (const auto* text = found ? std::get_if<std::string>(&*found) : nullptr)
+    if (const auto* text = std::get_if<std::string>(found))
         return platform::sizeFromString(*text);
     return value;
 }
@@ -114,10 +114,10 @@ void QXStyleNode::setSizeValueForAttributeDefaults(platform::Size value, const s
 }
 
 platform::Rect QXStyleNode::rectValueForAttributeDefaults(std::string_view key, const platform::Rect& value) const {
-    auto found = attribute(key);
-    if (const auto* rect = found ? std::get_if<platform::Rect>(&*found) : nullptr)
+    const QXStyleValue* found = attributeValue(key);
+    if (const auto* rect = std::get_if<platform::Rect>(found))
         return *rect;
-    if (const auto* text = found ? std::get_if<std::string>(&*found) : nullptr)
+    if (const auto* text = std::get_if<std::string>(found))
         return platform::rectFromString(*text);
     return value;
 }
@@ -129,7 +129,7 @@ void QXStyleNode::setRectValueForAttributeDefaults(const platform::Rect& value, 
 
 std::optional<std::string> QXStyleNode::stringValueForAttributeDefaults(std::string_view key,
                                                                         const std::optional<std::string>& value) const {
-    auto found = attribute(key);
+    const QXStyleValue* found = attributeValue(key);
     return found ? styleValueDescription(*found) : value;
 }
 
@@ -141,10 +141,10 @@ void QXStyleNode::setStringValueForAttributeDefaults(const std::optional<std::st
 
 std::optional<platform::Color>
 QXStyleNode::colorValueForAttributeDefaults(std::string_view key, const std::optional<platform::Color>& value) const {
-    auto found = attribute(key);
-    if (const auto* color = found ? std::get_if<platform::Color>(&*found) : nullptr)
+    const QXStyleValue* found = attributeValue(key);
+    if (const auto* color = std::get_if<platform::Color>(found))
         return *color;
-    if (const auto* text = found ? std::get_if<std::string>(&*found) : nullptr)
+    if (const auto* text = std::get_if<std::string>(found))
         return NSColorFromString(*text);
     return value;
 }
@@ -161,17 +161,19 @@ QXStyleNode::fontValueForAttributeDefaults(const std::string& prefix, const std:
         floatValueForAttributeDefaults(JoinedKey(prefix, ".size"), font ? static_cast<float>(font->pointSize()) : 0.0f);
     if (size < 4)
         return font;
-    if (auto name = attribute(JoinedKey(prefix, ".name")))
+    if (const QXStyleValue* name = attributeValue(JoinedKey(prefix, ".name")))
         return platform::Font::withName(styleValueDescription(*name), size);
-    auto family = attribute(JoinedKey(prefix, ".family"));
-    if (!family)
+    const QXStyleValue* familyValue = attributeValue(JoinedKey(prefix, ".family"));
+    if (!familyValue)
         return font ? font->withSize(size) : platform::Font::systemFont(size);
+    // Reading further keys may make the sheets' masters: the family is taken before.
+    const std::string family = styleValueDescription(*familyValue);
     uint32_t traits = 0;
     if (boolValueForAttributeDefaults(JoinedKey(prefix, ".bold"), false))
         traits |= platform::BoldFontMask;
     if (boolValueForAttributeDefaults(JoinedKey(prefix, ".italic"), false))
         traits |= platform::ItalicFontMask;
-    return platform::FontManager::shared().fontWithFamily(styleValueDescription(*family), traits, 5, size);
+    return platform::FontManager::shared().fontWithFamily(family, traits, 5, size);
 }
 
 void QXStyleNode::setFontValueForAttributeDefaults(const platform::Font& font, const std::string& prefix,

@@ -89,7 +89,10 @@ int32_t QXStyleNode::branchConnectionCap() const {
 
 // The default follows the frame: framed branches sit on their baseline.
 int32_t QXStyleNode::branchBaseline() const {
-    return intValueForAttributeDefaults("branch.baseline", branchFrameType() != 0 ? 1 : 0);
+    // Read for every branch placed: the frame is read only where no baseline is set.
+    if (const QXStyleValue* value = attributeValue("branch.baseline"))
+        return static_cast<int32_t>(styleValueIntegerReading(*value));
+    return branchFrameType() != 0 ? 1 : 0;
 }
 
 void QXStyleNode::setBranchBaseline(int32_t value) {

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace {
@@ -201,7 +202,9 @@ std::string QXStyleNode::description() const {
 QXStyleSheetNode* QXStyleNode::styleSheet() const {
     if (m_detached)
         return m_detached->sheet.expired() ? nullptr : m_detached->sheetPointer;
-    return dynamic_cast<QXStyleSheetNode*>(parentNode());
+    // Asked for every value read: a sheet is told by its exact type, the class having no subclass.
+    QXNode* parent = parentNode();
+    return parent && typeid(*parent) == typeid(QXStyleSheetNode) ? static_cast<QXStyleSheetNode*>(parent) : nullptr;
 }
 
 QXStyleNode* QXStyleNode::attachedCounterpart() const {

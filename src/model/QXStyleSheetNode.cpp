@@ -13,6 +13,7 @@
 #include "utilities/QXCustomXMLAttributes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -42,6 +43,25 @@ const QXStyledBranch* styledBranchOf(const QXNode* node) {
     if (node && typeid(*node) == typeid(QXBranchNode))
         return static_cast<const QXBranchNode*>(node);
     return dynamic_cast<const QXStyledBranch*>(node);
+}
+
+// Whether two keys have the same text: compared in words, for the short keys styles are read by.
+bool sameKey(std::string_view a, std::string_view b) {
+    const size_t size = a.size();
+    if (size != b.size())
+        return false;
+    const auto word = [](const char* at) {
+        uint64_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    if (size < sizeof(uint64_t))
+        return std::equal(a.begin(), a.end(), b.begin());
+    // Whole words, the last one ending with the keys (overlapping the one before).
+    for (size_t i = 0; i + sizeof(uint64_t) < size; i += sizeof(uint64_t))
+        if (word(a.data() + i) != word(b.data() + i))
+            return false;
+    return word(a.data() + size - sizeof(uint64_t)) == word(b.data() + size - sizeof(uint64_t));
 }
 
 } // namespace
@@ -491,31 +511,47 @@ const QXStyleValue* QXStyleSheetNode::fallbackValue(std::string_view key, int32_
     return answer->second;
 }
 
-bool QXStyleSheetNode::othersKeepNoStyleFor(const std::string& identifier) {
-    QXStyleSheetNode* masterSheet = masterStyleSheet();
-    if (masterSheet && masterSheet->existingStyleForRefId(identifier))
-        return false;
+const QXStyleSheetNode::ReadThrough& QXStyleSheetNode::readThrough() {
+    if (m_readThrough.epoch == s_sheetsEpoch)
+        return m_readThrough;
+    ReadThrough found;
+    found.master = masterStyleSheet();
     // Only the map layouts read through a shared sheet (the one sheet all their keys but a few go to).
     QXLayoutNode* layout = layoutNode();
-    if (!layout || layout->layoutName().empty())
-        return true;
     const auto& shared = QXStyleNode::sharedLayouts();
-    if (std::find(shared.begin(), shared.end(), layout->layoutName()) == shared.end())
-        return true;
-    // A shared sheet not made yet may come from the package; asking here must not make it, since a sheet made is
-    // saved with the document: the full reading answers until then.
-    QXStyleSheetNode* sharedSheet = layout->madeSharedStyleSheet();
-    if (!sharedSheet)
-        return false;
-    QXStyleSheetNode* sharedMaster = sharedSheet->masterStyleSheet();
-    return !sharedSheet->existingStyleForRefId(identifier) &&
-           !(sharedMaster && sharedMaster->existingStyleForRefId(identifier));
+    if (layout && !layout->layoutName().empty() &&
+        std::find(shared.begin(), shared.end(), layout->layoutName()) != shared.end()) {
+        found.shared = true;
+        // A shared sheet not made yet may come from the package; asking here must not make it, since a sheet made
+        // is saved with the document: the full reading answers until then.
+        found.sharedSheet = layout->madeSharedStyleSheet();
+        found.sharedMissing = !found.sharedSheet;
+        found.sharedMaster = found.sharedSheet ? found.sharedSheet->masterStyleSheet() : nullptr;
+        // That master is looked in first already.
+        if (found.sharedMaster == found.master)
+            found.sharedMaster = nullptr;
+    }
+    // Finding them makes no sheet and changes none, so the epoch is the one they were found at.
+    found.epoch = s_sheetsEpoch;
+    m_readThrough = found;
+    return m_readThrough;
 }
 
-void QXStyleSheetNode::checkInheritedAnswers() {
-    if (m_inheritedValuesEpoch == QXStyleNode::valuesEpoch() && m_inheritedSheetsEpoch == s_sheetsEpoch)
-        return;
+bool QXStyleSheetNode::othersKeepNoStyleFor(const std::string& identifier) {
+    const ReadThrough& sheets = readThrough();
+    if (sheets.master && sheets.master->existingStyleForRefId(identifier))
+        return false;
+    if (!sheets.shared)
+        return true;
+    if (sheets.sharedMissing)
+        return false;
+    return !sheets.sharedSheet->existingStyleForRefId(identifier) &&
+           !(sheets.sharedMaster && sheets.sharedMaster->existingStyleForRefId(identifier));
+}
+
+void QXStyleSheetNode::forgetInheritedAnswers() {
     m_inheritedAnswers.assign(QXStyleType_Last, {});
+    m_recentAnswers.fill({});
     m_inheritedShowsInfo.fill(0);
     m_inheritedBranchText.fill(nullptr);
     m_inheritedValuesEpoch = QXStyleNode::valuesEpoch();
@@ -528,8 +564,13 @@ const QXStyleValue* QXStyleSheetNode::inheritedAttribute(std::string_view key, i
     if (master < 0 || master >= QXStyleType_Last)
         master = QXStyleType_None; // no master value for any of these
     checkInheritedAnswers();
-    if (auto found = m_inheritedAnswers[master].find(key); found != m_inheritedAnswers[master].end())
+    RecentAnswer& recent = m_recentAnswers[recentSlot(key, master)];
+    if (recent.master == master && recent.key && sameKey(*recent.key, key))
+        return recent.value;
+    if (auto found = m_inheritedAnswers[master].find(key); found != m_inheritedAnswers[master].end()) {
+        recent = {&found->first, master, found->second};
         return found->second;
+    }
     QXLayoutNode* layout = layoutNode();
     QXStyleSheetNode* sharedSheet = layout && !layout->layoutName().empty() &&
                                             QXStyleNode::canApplyAttrubuteForSharedLayout(key, layout->layoutName())
@@ -541,7 +582,8 @@ const QXStyleValue* QXStyleSheetNode::inheritedAttribute(std::string_view key, i
         value = fallbackValue(key, master, masterStyleSheet());
     // Finding the value may have made masters or the shared sheet.
     checkInheritedAnswers();
-    m_inheritedAnswers[master].emplace(std::string(key), value);
+    const auto stored = m_inheritedAnswers[master].emplace(std::string(key), value).first;
+    m_recentAnswers[recentSlot(key, master)] = {&stored->first, master, value};
     return value;
 }
 
@@ -709,6 +751,7 @@ void QXStyleSheetNode::attachToDocumentNode(QXDocumentNode* document) {
     document->addToObservers(std::static_pointer_cast<QXNode>(shared_from_this()));
     if (parentNode() != document)
         m_master = document->styleSheet();
+    ++s_sheetsEpoch;
 }
 
 void QXStyleSheetNode::detachFromDocumentNode() {

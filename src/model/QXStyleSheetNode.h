@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/QXNode.h"
+#include "model/QXStyleNode.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/TextHash.h"
 #include "platform/xml/XMLDocument.h"
@@ -16,7 +17,6 @@
 #include <vector>
 
 class QXLayoutNode;
-class QXStyleNode;
 struct QXTextAttributes;
 
 // Layout names: the layout nodes of a document and their sheets' package entries (name + ".styles.xml").
@@ -60,7 +60,7 @@ enum QXStyleType : int32_t {
 // shared by the five map layouts, and one sheet per layout node, whose master sheet is the document sheet.
 // The sheet answers which value a key has for a style, reads and writes the "styles" element, and sends one
 // pass of "master" change messages from its custom styles, on the next run-loop turn, when masters change.
-class QXStyleSheetNode : public QXNode {
+class QXStyleSheetNode final : public QXNode {
 public:
     QXStyleSheetNode();
     QXStyleSheetNode(const QXStyleSheetNode&) = delete;
@@ -208,8 +208,39 @@ private:
     // What any style of the master index falls back on here: the document style's value, then the masters'.
     const QXStyleValue* fallbackValue(std::string_view key, int32_t master, QXStyleSheetNode* masterSheet);
     // The inherited answers, emptied when the epochs moved on since they were given.
-    void checkInheritedAnswers();
+    // The sheets othersKeepNoStyleFor looks in, as of a sheets epoch: the master sheet, then, for a map layout's
+    // sheet, its shared sheet and that sheet's master where it is another one.
+    struct ReadThrough {
+        uint64_t epoch = UINT64_MAX;
+        QXStyleSheetNode* master = nullptr;
+        bool shared = false;       // whether a shared sheet is read through
+        bool sharedMissing = false; // the shared sheet is not made yet: the answer is no
+        QXStyleSheetNode* sharedSheet = nullptr;
+        QXStyleSheetNode* sharedMaster = nullptr;
+    };
+    ReadThrough m_readThrough;
+    const ReadThrough& readThrough();
+    void checkInheritedAnswers() {
+        if (m_inheritedValuesEpoch != QXStyleNode::valuesEpoch() || m_inheritedSheetsEpoch != s_sheetsEpoch)
+            forgetInheritedAnswers();
+    }
+    void forgetInheritedAnswers();
     std::vector<platform::TextMap<const QXStyleValue*>> m_inheritedAnswers;
+    // The answers last given, in slots chosen by where the asked key lies and by its master index rather than by
+    // hashing its text: the getters ask with the same literal keys for every cell. A slot answers only a key of
+    // the same text.
+    struct RecentAnswer {
+        const std::string* key = nullptr; // the remembered key, in m_inheritedAnswers
+        int32_t master = -1;
+        const QXStyleValue* value = nullptr;
+    };
+    static constexpr int RecentAnswersBits = 8;
+    std::array<RecentAnswer, size_t(1) << RecentAnswersBits> m_recentAnswers{};
+    static size_t recentSlot(std::string_view key, int32_t master) {
+        const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(key.data())) ^ (uint64_t(master) << 56) ^
+                              (uint64_t(key.size()) << 48);
+        return size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - RecentAnswersBits));
+    }
     std::array<int8_t, QXStyleType_Last> m_inheritedShowsInfo{}; // 0 unknown, 1 shows, -1 does not
     std::array<std::shared_ptr<const QXTextAttributes>, QXStyleType_Last> m_inheritedBranchText;
     uint64_t m_inheritedValuesEpoch = UINT64_MAX;

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Exception.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -484,4 +485,51 @@ TEST_F(QXStyleSheetNodeTest, MasterValuesFollowReplacedAndReadMasters) {
     EXPECT_EQ(text(style->attribute(key)), "read");
     documentSheet->styleForMaster(QXStyleType_MainBranch)->setValueForAttribute(std::nullopt, key);
     EXPECT_EQ(text(style->attribute(key)), "none");
+}
+
+// Inherited values are remembered by where the asked key lies: a key asked again from the same buffer holding other
+// text (differing in its first, middle or last characters, short or long), or for another level, answers its own
+// value, and a changed value is read at once.
+TEST_F(QXStyleSheetNodeTest, InheritedValuesAnswerTheTextAskedWhereverItLies) {
+    auto outline = layoutSheet("outline");
+    const auto subMaster = outline->styleForMaster(QXStyleType_SubBranch);
+    for (const char* key : {"test.a", "test.b", "a.test.long.key", "b.test.long.key", "test.long.key.a",
+                            "test.long.key.b", "test.longone.abc.key.end", "test.longtwo.abc.key.end"})
+        subMaster->setValueForAttribute(std::string("sub ") + key, key);
+    outline->styleForMaster(QXStyleType_MainBranch)->setValueForAttribute(std::string("main a"), "test.a");
+    const auto subStyle = outline->lookupStyleForNode(sub.get());
+    const auto mainStyle = outline->lookupStyleForNode(main.get());
+    ASSERT_TRUE(subStyle->isDetached());
+    char buffer[32] = {};
+    const auto ask = [&buffer](const QXStyleNode& style, const std::string& key) {
+        std::copy(key.begin(), key.end(), buffer);
+        return text(style.attribute(std::string_view(buffer, key.size())));
+    };
+    struct Case {
+        std::string key;
+        const QXStyleNode* style;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"test.a", subStyle.get(), "sub test.a"},
+        {"test.b", subStyle.get(), "sub test.b"},
+        {"test.a", mainStyle.get(), "main a"},
+        {"test.b", mainStyle.get(), "none"},
+        {"test.c", subStyle.get(), "none"},
+        {"test.a", subStyle.get(), "sub test.a"},
+        {"a.test.long.key", subStyle.get(), "sub a.test.long.key"},
+        {"b.test.long.key", subStyle.get(), "sub b.test.long.key"},
+        {"test.long.key.a", subStyle.get(), "sub test.long.key.a"},
+        {"test.long.key.b", subStyle.get(), "sub test.long.key.b"},
+        {"test.long.key.c", subStyle.get(), "none"},
+        {"test.longone.abc.key.end", subStyle.get(), "sub test.longone.abc.key.end"},
+        {"test.longtwo.abc.key.end", subStyle.get(), "sub test.longtwo.abc.key.end"},
+        {"test.longone.abc.key.end", subStyle.get(), "sub test.longone.abc.key.end"},
+    };
+    for (const auto& [key, style, expected] : cases)
+        EXPECT_EQ(ask(*style, key), expected)
+            << key << (style == subStyle.get() ? " of the sub-branch" : " of the main branch");
+    subMaster->setValueForAttribute(std::string("changed"), "test.long.key.b");
+    EXPECT_EQ(ask(*subStyle, "test.long.key.b"), "changed");
+    EXPECT_EQ(ask(*subStyle, "test.long.key.a"), "sub test.long.key.a");
 }
