@@ -61,11 +61,11 @@ bool QXBranchCell::trackMouse(const Event& event) {
     const auto& picture = branch->picture();
 
     if (!presenting && clicks >= 2) {
-        if ((flags & ShiftKeyMask) && cellContains(m_pictureCell.get(), p) && picture &&
-            QXPictureCell::showQuickView(*picture, m_pictureCell.get()))
+        if ((flags & ShiftKeyMask) && cellContains(pictureCell(), p) && picture &&
+            QXPictureCell::showQuickView(*picture, pictureCell()))
             return true;
         QXToolManager::sharedManager().discardCurrentTool();
-        if (cellContains(m_iconsCell.get(), p) || styleTemplate)
+        if (cellContains(iconsCell(), p) || styleTemplate)
             return true;
         if (!isSelected())
             selectAlone();
@@ -89,7 +89,7 @@ bool QXBranchCell::trackMouse(const Event& event) {
     if (!click) {
         if (isSelected()) {
             startBranchDrag(event);
-        } else if (m_pictureCell && m_pictureCell->isSelected()) {
+        } else if (pictureCell() && pictureCell()->isSelected()) {
             if (!styleTemplate)
                 dragPicture(event);
         } else {
@@ -102,15 +102,15 @@ bool QXBranchCell::trackMouse(const Event& event) {
     const bool wasSelected = isSelected();
     if (!wasSelected)
         selectAlone();
-    if (cellContains(m_attachmentsCell.get(), p)) {
+    if (cellContains(attachmentsCell(), p)) {
         showAttachments(event);
         return true;
     }
-    if (cellContains(m_commentCell.get(), p)) {
+    if (cellContains(commentCell(), p)) {
         showComment(event);
         return true;
     }
-    if (cellContains(m_outlineCell.get(), p)) {
+    if (cellContains(outlineCell(), p)) {
         showOutline(event);
         return true;
     }
@@ -122,12 +122,12 @@ bool QXBranchCell::trackMouse(const Event& event) {
         startTitleEditing(&event);
         return true;
     }
-    if (cellContains(m_pictureCell.get(), p) && wasSelected && !presenting && released()) {
-        ctx->setSelection(QXSelection::selectionWithNode(m_pictureCell->nodePtr()));
+    if (cellContains(pictureCell(), p) && wasSelected && !presenting && released()) {
+        ctx->setSelection(QXSelection::selectionWithNode(pictureCell()->nodePtr()));
         return true;
     }
-    if (cellContains(m_iconsCell.get(), p) && wasSelected && !presenting)
-        return m_iconsCell->trackMouse(event);
+    if (cellContains(iconsCell(), p) && wasSelected && !presenting)
+        return iconsCell()->trackMouse(event);
     selectAlone();
     return true;
 }
@@ -179,9 +179,9 @@ void QXBranchCell::mouseMoved(const Event& event) {
     const Point p = convertEventLocation(event);
     if (QXTool* tool = QXToolManager::sharedManager().currentTool(); tool && tool->isEditing())
         return;
-    if (cellContains(m_attachmentsCell.get(), p))
+    if (cellContains(attachmentsCell(), p))
         postShow(true, event);
-    else if (cellContains(m_commentCell.get(), p))
+    else if (cellContains(commentCell(), p))
         postShow(false, event);
     else
         cleanupDelayedShows();
@@ -214,12 +214,12 @@ void QXBranchCell::showOutline(const Event& event) {
 
 void QXBranchCell::dragPicture(const Event& event) {
     QXLayoutContext* ctx = context();
-    auto* picture = m_pictureCell ? static_cast<QXPictureNode*>(m_pictureCell->node()) : nullptr;
+    auto* picture = pictureCell() ? static_cast<QXPictureNode*>(pictureCell()->node()) : nullptr;
     auto image = picture ? picture->image() : std::nullopt;
     QXLayoutContextOwner* owner = ctx->view();
     if (!image || !image->isValid() || !owner)
         return;
-    const Size size = m_pictureCell->bounds().size;
+    const Size size = pictureCell()->bounds().size;
     if (size.width <= 0 || size.height <= 0)
         return;
     platform::Image dragImage = platform::Image::withSize(
@@ -228,7 +228,7 @@ void QXBranchCell::dragPicture(const Event& event) {
     std::shared_ptr<platform::PasteboardOwner> provider(shared_from_this(), this);
     pasteboard.declareTypes({platform::PasteboardTypeTIFF, PictureNodePboardType}, provider);
     pasteboard.setStringForType(picture->uniqueId(), PictureNodePboardType);
-    Point at = ctx->convertPointFromCell(m_pictureCell->bounds().origin, m_pictureCell.get());
+    Point at = ctx->convertPointFromCell(pictureCell()->bounds().origin, pictureCell());
     at = ctx->transCanvasToView().transformPoint(at);
     auto keep = shared_from_this();
     auto branch = std::static_pointer_cast<QXBranchNode>(nodePtr());
@@ -243,9 +243,9 @@ void QXBranchCell::dragPicture(const Event& event) {
 }
 
 void QXBranchCell::pasteboardProvideDataForType(platform::Pasteboard& pasteboard, const std::string& type) {
-    if (!m_pictureCell || type != platform::PasteboardTypeTIFF)
+    if (!pictureCell() || type != platform::PasteboardTypeTIFF)
         return;
-    if (auto image = static_cast<QXPictureNode*>(m_pictureCell->node())->image())
+    if (auto image = static_cast<QXPictureNode*>(pictureCell()->node())->image())
         pasteboard.setDataForType(image->tiffRepresentation(), type);
 }
 
@@ -255,15 +255,15 @@ QXResizingState QXBranchCell::resizing_state() {
     QXResizingState state;
     if (auto own = style())
         state.textWidth = own->branchTextWidth();
-    if (m_pictureCell)
-        if (auto pictureStyle = m_pictureCell->style())
+    if (pictureCell())
+        if (auto pictureStyle = pictureCell()->style())
             state.pictureSize = pictureStyle->pictureSize();
     return state;
 }
 
 void QXBranchCell::resizing_setState(const QXResizingState& state) {
-    if (state.pictureSize && m_pictureCell)
-        if (auto pictureStyle = m_pictureCell->style())
+    if (state.pictureSize && pictureCell())
+        if (auto pictureStyle = pictureCell()->style())
             pictureStyle->setPictureSize(*state.pictureSize);
     if (state.textWidth)
         if (auto own = style())
@@ -278,21 +278,21 @@ void QXBranchCell::resizing_setFrame(const Rect& frame, int tracksX, int tracksY
     Rect r = frame;
     if (own->branchFrameType() != 0)
         r = QXShapeDrawer::contentRectForFrameRect(r, own.get());
-    const double inset = m_pictureCell && isPictureInsideBounds() && branch->level() == 0 ? 10 : 2;
+    const double inset = pictureCell() && isPictureInsideBounds() && branch->level() == 0 ? 10 : 2;
     r = r.insetBy(inset, inset);
     const double w = std::ceil(std::max<double>(r.size.width, own->documentBranchMinLength()));
     const double h = std::ceil(std::max<double>(r.size.height, 20));
     const double boxHeight = m_boxFrame.size.height;
     own->setBranchTextWidth(float(w));
-    if (!m_pictureCell)
+    if (!pictureCell())
         return;
-    auto pictureStyle = m_pictureCell->style();
+    auto pictureStyle = pictureCell()->style();
     if (!pictureStyle)
         return;
     // A picture never gets a height below the smallest picture size, however low the box.
     Size size{std::clamp(w, 20.0, 400.0),
               std::max(std::clamp(h, 20.0, 400.0) - boxHeight, QXPictureNode::minSize().height)};
     if (pictureStyle->pictureKeepAspect())
-        size = m_pictureCell->adjustSize(size, tracksX != 0, tracksY != 0);
+        size = pictureCell()->adjustSize(size, tracksX != 0, tracksY != 0);
     pictureStyle->setPictureSize(size);
 }

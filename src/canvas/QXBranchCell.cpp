@@ -54,22 +54,30 @@ QXBranchCell::QXBranchCell(QXLayoutContext* context, QXLayoutCell* parent, std::
 
 QXBranchCell::~QXBranchCell() = default;
 
+QXBranchCell::Parts& QXBranchCell::parts() {
+    if (!m_parts)
+        m_parts = std::make_unique<Parts>();
+    return *m_parts;
+}
+
 std::array<QXLayoutCell*, 9> QXBranchCell::contentCells() const {
-    return {m_numberingCell.get(), m_iconsCell.get(),   m_titleCell.get(), m_attachmentsCell.get(), m_commentCell.get(),
-            m_outlineCell.get(),   m_pictureCell.get(), m_dropCell.get(),  m_taskInfoCell.get()};
+    return {numberingCell(), iconsCell(),   m_titleCell.get(), attachmentsCell(), commentCell(),
+            outlineCell(),   pictureCell(), dropCell(),        taskInfoCell()};
 }
 
 std::array<QXLayoutCell*, 6> QXBranchCell::rowCells() const {
-    return {m_iconsCell.get(),       m_numberingCell.get(), m_titleCell.get(),
-            m_attachmentsCell.get(), m_commentCell.get(),   m_outlineCell.get()};
+    return {iconsCell(), numberingCell(), m_titleCell.get(), attachmentsCell(), commentCell(), outlineCell()};
 }
 
 std::vector<std::shared_ptr<QXLayoutCell>> QXBranchCell::subcells() const {
     std::vector<std::shared_ptr<QXLayoutCell>> list;
-    for (std::shared_ptr<QXLayoutCell> cell : std::initializer_list<std::shared_ptr<QXLayoutCell>>{
-             m_titleCell, m_pictureCell, m_commentCell, m_iconsCell, m_attachmentsCell})
-        if (cell)
-            list.push_back(cell);
+    if (m_titleCell)
+        list.push_back(m_titleCell);
+    if (m_parts)
+        for (std::shared_ptr<QXLayoutCell> cell : std::initializer_list<std::shared_ptr<QXLayoutCell>>{
+                 m_parts->picture, m_parts->comment, m_parts->icons, m_parts->attachments})
+            if (cell)
+                list.push_back(cell);
     return list;
 }
 
@@ -78,10 +86,11 @@ QXBranchGroupCell* QXBranchCell::branchGroupCell() const {
 }
 
 void QXBranchCell::setDropCell(const std::shared_ptr<QXLayoutCell>& cell) {
-    if (cell == m_dropCell)
+    if (cell.get() == dropCell())
         return;
-    QXDropCell(m_dropCell);
-    m_dropCell = cell;
+    dropPart(&Parts::drop);
+    if (cell)
+        parts().drop = cell;
 }
 
 bool QXBranchCell::isPictureInsideBounds() {
@@ -107,49 +116,49 @@ void QXBranchCell::reload() {
     PLATFORM_PARAMETER_ASSERT(branch);
     auto* ctx = context();
     auto* document = branch->documentNode();
-    if (!m_numberingCell && document && document->documentNumbering() != 0)
-        m_numberingCell = std::make_shared<QXNumberingCell>(ctx, this, nodePtr());
+    if (!numberingCell() && document && document->documentNumbering() != 0)
+        parts().numbering = std::make_shared<QXNumberingCell>(ctx, this, nodePtr());
     if (!m_titleCell)
         m_titleCell = std::make_shared<QXTextCell>(ctx, this, nodePtr());
     const auto& picture = branch->picture();
     if ((ctx->isTimelineLayout() && branch->level() == 0) || !picture) {
-        QXDropCell(m_pictureCell);
-    } else if (!m_pictureCell || m_pictureCell->node() != picture.get()) {
-        QXDropCell(m_pictureCell);
-        m_pictureCell = std::make_shared<QXPictureCell>(ctx, this, picture);
-        ctx->setCellForNode(m_pictureCell, picture.get());
+        dropPart(&Parts::picture);
+    } else if (!pictureCell() || pictureCell()->node() != picture.get()) {
+        dropPart(&Parts::picture);
+        parts().picture = std::make_shared<QXPictureCell>(ctx, this, picture);
+        ctx->setCellForNode(parts().picture, picture.get());
     }
     if (!branch->icons().empty()) {
-        if (!m_iconsCell)
-            m_iconsCell = std::make_shared<QXIconsCell>(ctx, this, nodePtr());
+        if (!iconsCell())
+            parts().icons = std::make_shared<QXIconsCell>(ctx, this, nodePtr());
     } else {
-        QXDropCell(m_iconsCell);
+        dropPart(&Parts::icons);
     }
     if ((ctx->drawMask() & QXDrawObjectIndicator) && branch->referencesCount() != 0) {
-        if (!m_attachmentsCell)
-            m_attachmentsCell = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
+        if (!attachmentsCell())
+            parts().attachments = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
         indicatorImage(AttachmentsIndicator);
-        m_attachmentsCell->setFrame({0, 0, 20, 20});
+        attachmentsCell()->setFrame({0, 0, 20, 20});
     } else {
-        QXDropCell(m_attachmentsCell);
+        dropPart(&Parts::attachments);
     }
     if ((ctx->drawMask() & QXDrawCommentIndicator) && branch->comment()) {
-        if (!m_commentCell)
-            m_commentCell = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
+        if (!commentCell())
+            parts().comment = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
         Size size = indicatorImage(NoteIndicator).size();
-        m_commentCell->setFrame({0, 0, std::floor(size.width * 16 / size.height), 16});
+        commentCell()->setFrame({0, 0, std::floor(size.width * 16 / size.height), 16});
     } else {
-        QXDropCell(m_commentCell);
+        dropPart(&Parts::comment);
     }
     auto own = style();
     if (ctx->isTimelineLayout() && own && own->documentLayoutTimelineLevelDisplay() && !branch->branches().empty()) {
-        if (!m_outlineCell) {
-            m_outlineCell = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
+        if (!outlineCell()) {
+            parts().outline = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
             Size size = indicatorImage(OutlineIndicator).size();
-            m_outlineCell->setFrame({0, 0, std::floor(size.width * 10 / size.height), 10});
+            outlineCell()->setFrame({0, 0, std::floor(size.width * 10 / size.height), 10});
         }
     } else {
-        QXDropCell(m_outlineCell);
+        dropPart(&Parts::outline);
     }
 }
 
@@ -168,7 +177,7 @@ void QXBranchCell::layout() {
     const int32_t position = picturePosition & 12;
     const bool above = position == 0 || position == 4;
     const bool inside = isPictureInsideBoundsForPosition(picturePosition);
-    Size pic = m_pictureCell ? m_pictureCell->frame().size : Size();
+    Size pic = pictureCell() ? pictureCell()->frame().size : Size();
     if (above && pic.width > W)
         W = float(pic.width);
     W = std::ceil(W);
@@ -185,19 +194,19 @@ void QXBranchCell::layout() {
     const double H = title.height;
 
     double x = 0;
-    if (Size icons = sizeOf(m_iconsCell.get()); icons.width > 0) {
-        m_iconsCell->setOrigin({x, std::floor((H - icons.height) / 2)});
+    if (Size icons = sizeOf(iconsCell()); icons.width > 0) {
+        iconsCell()->setOrigin({x, std::floor((H - icons.height) / 2)});
         x += icons.width;
     }
-    if (Size number = sizeOf(m_numberingCell.get()); number.width > 0) {
-        m_numberingCell->setOrigin({x, H - number.height});
+    if (Size number = sizeOf(numberingCell()); number.width > 0) {
+        numberingCell()->setOrigin({x, H - number.height});
         x += number.width;
     }
     if (title.width > 0) {
         m_titleCell->setOrigin({x, 0});
         x += title.width;
     }
-    for (QXLayoutCell* indicator : {m_commentCell.get(), m_attachmentsCell.get(), m_outlineCell.get()}) {
+    for (QXLayoutCell* indicator : {commentCell(), attachmentsCell(), outlineCell()}) {
         Size size = sizeOf(indicator);
         if (size.width <= 0)
             continue;
@@ -207,11 +216,11 @@ void QXBranchCell::layout() {
     }
     if (pic.width > 0) {
         if (above)
-            m_pictureCell->setOrigin({std::ceil((x - pic.width) / 2), H});
+            pictureCell()->setOrigin({std::ceil((x - pic.width) / 2), H});
         else if (position == 8)
-            m_pictureCell->setOrigin({-pic.width, std::ceil((H - pic.height) / 2)});
+            pictureCell()->setOrigin({-pic.width, std::ceil((H - pic.height) / 2)});
         else
-            m_pictureCell->setOrigin({x, std::ceil((H - pic.height) / 2)});
+            pictureCell()->setOrigin({x, std::ceil((H - pic.height) / 2)});
     }
     Rect box;
     for (QXLayoutCell* cell : rowCells())
@@ -230,7 +239,7 @@ void QXBranchCell::layout() {
             shiftRow(std::floor((minLen - box.size.width) / 2));
             box.size.width = minLen;
         }
-        bounds = m_pictureCell ? box.united(m_pictureCell->frame()) : box;
+        bounds = pictureCell() ? box.united(pictureCell()->frame()) : box;
         if (shaped)
             bounds = QXShapeDrawer::frameRectForContentRect(bounds, frameType);
         bounds = branch->level() == 0 ? bounds.insetBy(-20, -14) : bounds.insetBy(-3, -6);
@@ -244,9 +253,9 @@ void QXBranchCell::layout() {
             box.size.width = minLen;
         }
         bounds = box;
-        if (m_pictureCell) {
-            m_pictureCell->setOrigin({m_pictureCell->origin().x, box.origin.y + box.size.height + 2});
-            bounds = bounds.united(m_pictureCell->frame());
+        if (pictureCell()) {
+            pictureCell()->setOrigin({pictureCell()->origin().x, box.origin.y + box.size.height + 2});
+            bounds = bounds.united(pictureCell()->frame());
         }
         box.origin.x = bounds.origin.x;
         box.size.width = bounds.size.width;
@@ -254,12 +263,12 @@ void QXBranchCell::layout() {
     if (branch->shouldShowInfo()) {
         m_showTaskInfo = true;
         // Made the first time the branch shows its task information: most branches never do.
-        if (!m_taskInfoCell)
-            m_taskInfoCell = std::make_shared<QXTaskInfoCell>(context(), this, nodePtr());
-        Size info = m_taskInfoCell->frame().size;
+        if (!taskInfoCell())
+            parts().taskInfo = std::make_shared<QXTaskInfoCell>(context(), this, nodePtr());
+        Size info = taskInfoCell()->frame().size;
         double ix = box.origin.x + (box.size.width > info.width ? std::ceil((box.size.width - info.width) / 2) : 0);
-        m_taskInfoCell->setOrigin({ix, box.origin.y - info.height - 4});
-        bounds = bounds.united(m_taskInfoCell->frame());
+        taskInfoCell()->setOrigin({ix, box.origin.y - info.height - 4});
+        bounds = bounds.united(taskInfoCell()->frame());
         box.origin.x = bounds.origin.x;
         box.size.width = bounds.size.width;
     } else {
@@ -272,8 +281,8 @@ void QXBranchCell::layout() {
 
 Rect QXBranchCell::bodyFrame() {
     Rect b = bounds();
-    if (m_taskInfoCell && m_showTaskInfo) {
-        double h = m_taskInfoCell->frame().size.height;
+    if (taskInfoCell() && m_showTaskInfo) {
+        double h = taskInfoCell()->frame().size.height;
         if (h > 0)
             return {m_boxFrame.origin.x, m_boxFrame.origin.y, b.size.width, b.size.height - (h + 4)};
     }
@@ -315,8 +324,8 @@ void QXBranchCell::display() {
         } forget{m_displayedInside};
         if (inside)
             QXLayoutCell::display();
-        if (m_pictureCell)
-            m_pictureCell->display();
+        if (pictureCell())
+            pictureCell()->display();
         if (!inside)
             QXLayoutCell::display();
     }
@@ -331,15 +340,14 @@ void QXBranchCell::display() {
             return QXInkIsUnseen({{0, 0}, convertSizeToCell(bounds.size, nullptr)}, 0, viewScale);
         return QXInkIsUnseen(cell.convertRectToCell(bounds, nullptr), 0, viewScale);
     };
-    for (QXLayoutCell* cell :
-         {static_cast<QXLayoutCell*>(m_numberingCell.get()), static_cast<QXLayoutCell*>(m_titleCell.get()),
-          static_cast<QXLayoutCell*>(m_iconsCell.get())})
+    for (QXLayoutCell* cell : {static_cast<QXLayoutCell*>(numberingCell()),
+                               static_cast<QXLayoutCell*>(m_titleCell.get()), static_cast<QXLayoutCell*>(iconsCell())})
         if (cell && !(own && unseen(*cell)))
             cell->display();
-    if (m_showTaskInfo && m_taskInfoCell)
-        m_taskInfoCell->display();
-    if (m_dropCell)
-        m_dropCell->display();
+    if (m_showTaskInfo && taskInfoCell())
+        taskInfoCell()->display();
+    if (dropCell())
+        dropCell()->display();
 }
 
 void QXBranchCell::draw() {
@@ -363,9 +371,8 @@ void QXBranchCell::draw() {
         graphics->fillRect(bodyFrame());
     }
     graphics->setImageInterpolation(platform::ImageInterpolation::High);
-    const std::pair<QXLayoutCell*, const char*> indicators[] = {{m_attachmentsCell.get(), AttachmentsIndicator},
-                                                                {m_commentCell.get(), NoteIndicator},
-                                                                {m_outlineCell.get(), OutlineIndicator}};
+    const std::pair<QXLayoutCell*, const char*> indicators[] = {
+        {attachmentsCell(), AttachmentsIndicator}, {commentCell(), NoteIndicator}, {outlineCell(), OutlineIndicator}};
     for (const auto& [cell, name] : indicators) {
         if (!cell)
             continue;

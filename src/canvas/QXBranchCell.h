@@ -33,14 +33,14 @@ public:
     }
     platform::Rect bodyFrame();
     QXTextCell* titleCell() const { return m_titleCell.get(); }
-    QXPictureCell* pictureCell() const { return m_pictureCell.get(); }
-    QXLayoutCell* commentCell() const { return m_commentCell.get(); }
-    QXLayoutCell* attachmentsCell() const { return m_attachmentsCell.get(); }
-    QXLayoutCell* outlineCell() const { return m_outlineCell.get(); }
-    QXIconsCell* iconsCell() const { return m_iconsCell.get(); }
-    QXNumberingCell* numberingCell() const { return m_numberingCell.get(); }
-    QXTaskInfoCell* taskInfoCell() const { return m_taskInfoCell.get(); }
-    QXLayoutCell* dropCell() const { return m_dropCell.get(); }
+    QXPictureCell* pictureCell() const { return m_parts ? m_parts->picture.get() : nullptr; }
+    QXLayoutCell* commentCell() const { return m_parts ? m_parts->comment.get() : nullptr; }
+    QXLayoutCell* attachmentsCell() const { return m_parts ? m_parts->attachments.get() : nullptr; }
+    QXLayoutCell* outlineCell() const { return m_parts ? m_parts->outline.get() : nullptr; }
+    QXIconsCell* iconsCell() const { return m_parts ? m_parts->icons.get() : nullptr; }
+    QXNumberingCell* numberingCell() const { return m_parts ? m_parts->numbering.get() : nullptr; }
+    QXTaskInfoCell* taskInfoCell() const { return m_parts ? m_parts->taskInfo.get() : nullptr; }
+    QXLayoutCell* dropCell() const { return m_parts ? m_parts->drop.get() : nullptr; }
     void setDropCell(const std::shared_ptr<QXLayoutCell>& cell);
     QXBranchGroupCell* branchGroupCell() const;
     bool showTaskInfo() const { return m_showTaskInfo; }
@@ -87,15 +87,26 @@ private:
     std::array<QXLayoutCell*, 9> contentCells() const;
     std::array<QXLayoutCell*, 6> rowCells() const;
 
-    std::shared_ptr<QXNumberingCell> m_numberingCell;
+    // The cells few branches have, apart from the title's: a large map's cells stay small without them.
+    struct Parts {
+        std::shared_ptr<QXNumberingCell> numbering;
+        std::shared_ptr<QXIconsCell> icons;
+        std::shared_ptr<QXLayoutCell> attachments;
+        std::shared_ptr<QXLayoutCell> comment;
+        std::shared_ptr<QXLayoutCell> outline;
+        std::shared_ptr<QXPictureCell> picture;
+        std::shared_ptr<QXLayoutCell> drop;
+        std::shared_ptr<QXTaskInfoCell> taskInfo;
+    };
+    // Made when the first of them is.
+    Parts& parts();
+    template <class Cell> void dropPart(std::shared_ptr<Cell> Parts::*slot) {
+        if (m_parts)
+            QXDropCell(m_parts.get()->*slot);
+    }
+
     std::shared_ptr<QXTextCell> m_titleCell;
-    std::shared_ptr<QXIconsCell> m_iconsCell;
-    std::shared_ptr<QXLayoutCell> m_attachmentsCell;
-    std::shared_ptr<QXLayoutCell> m_commentCell;
-    std::shared_ptr<QXLayoutCell> m_outlineCell;
-    std::shared_ptr<QXPictureCell> m_pictureCell;
-    std::shared_ptr<QXLayoutCell> m_dropCell;
-    std::shared_ptr<QXTaskInfoCell> m_taskInfoCell;
+    std::unique_ptr<Parts> m_parts;
     platform::Rect m_boxFrame;
     bool m_showAttachmentPosted = false;
     bool m_showCommentPosted = false;

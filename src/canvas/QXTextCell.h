@@ -62,14 +62,14 @@ private:
 
     std::string m_text;
     std::shared_ptr<const QXTextAttributes> m_attributes; // cells of equal attributes share one copy
-    bool m_hasStorage = false;
     std::vector<std::pair<size_t, size_t>> m_misspellRanges;
-    bool m_disableDrawing = false;
-    bool m_validTextLayout = false;
     platform::Size m_textSize;
     platform::Size m_boxSize;
     uint64_t m_lineBreak = 0;
-    bool m_reloadSpelling = false;
     double m_containerWidth = 1200;
     QXTextMeasurer::Layout m_lines;
+    bool m_hasStorage = false;
+    bool m_disableDrawing = false;
+    bool m_validTextLayout = false;
+    bool m_reloadSpelling = false;
 };
