@@ -120,6 +120,7 @@ void QXTextCell::calcLayout() {
     auto own = style();
     bool wordWrap = own ? own->documentWordWrap() : true;
     m_lineBreak = ((!isFloating() && !wordWrap) || ctx->isWindowsCompatibleLayout()) ? 4 : 0;
+    m_branchMinLength = own ? own->documentBranchMinLength() : 0;
     m_validTextLayout = true;
 }
 
@@ -151,7 +152,7 @@ Size QXTextCell::cellSize() {
         return {};
     Size box = cellBoxSize();
     const bool floating = isFloating();
-    double minW = floating ? 40 : own->documentBranchMinLength();
+    double minW = floating ? 40 : m_branchMinLength;
     double c = m_lineBreak ? std::max(m_textSize.width, minW) : std::min(1200.0, std::max(minW, box.width));
     if (c != m_containerWidth) {
         // Lines laid out wider than the text stay as they are; only a narrower container wraps again.

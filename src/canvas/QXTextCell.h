@@ -72,4 +72,5 @@ private:
     bool m_disableDrawing = false;
     bool m_validTextLayout = false;
     bool m_reloadSpelling = false;
+    float m_branchMinLength = 0; // the document's, read with the text layout: every size asked reads it
 };
