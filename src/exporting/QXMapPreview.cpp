@@ -255,8 +255,13 @@ private:
         double lineHeight = 0;
         double em = 0;
         double advances[128] = {};
-        // What a pair of printable characters adds to their advances, measured when first met.
-        std::vector<float> kerning = std::vector<float>(128 * 128, std::numeric_limits<float>::quiet_NaN());
+        // What a pair of printable characters adds to their advances, measured when first met. The first row,
+        // for a character after none, adds nothing.
+        std::vector<float> kerning = [] {
+            std::vector<float> pairs(128 * 128, std::numeric_limits<float>::quiet_NaN());
+            std::fill_n(pairs.begin(), 128, 0.0f);
+            return pairs;
+        }();
     };
 
     // Measures the pair's kerning and keeps it; met once per pair, so kept out of the loop over characters.
@@ -298,12 +303,10 @@ private:
                 const unsigned char byte = bytes[i];
                 if (byte >= 0x20 && byte < 0x7F) {
                     natural += advances[byte];
-                    if (previous) {
-                        float known = pairs[previous * 128 + byte];
-                        if (std::isnan(known)) [[unlikely]]
-                            known = measuredKerning(metrics, attributes, previous, byte);
-                        natural += known;
-                    }
+                    float known = pairs[previous * 128 + byte];
+                    if (std::isnan(known)) [[unlikely]]
+                        known = measuredKerning(metrics, attributes, previous, byte);
+                    natural += known;
                     previous = byte;
                     continue;
                 }
