@@ -170,7 +170,8 @@ void QXBranchCell::layout() {
         return;
     reload();
     auto own = style();
-    const float minLen = own->documentBranchMinLength();
+    // The title reads it with its text, from the same style.
+    const float minLen = m_titleCell->branchMinLength();
     const float tw = own->branchTextWidth();
     float W = std::max(minLen, tw < 1 ? 400.0f : tw);
     const int32_t picturePosition = own->branchPicturePosition();

@@ -129,6 +129,11 @@ Size QXTextCell::cellTextSize() {
     return m_textSize;
 }
 
+float QXTextCell::branchMinLength() {
+    ensureText();
+    return m_branchMinLength;
+}
+
 Size QXTextCell::cellBoxSize() {
     if (m_boxSize != Size())
         return m_boxSize;

@@ -22,6 +22,8 @@ public:
 
     bool isFloating() const;
     platform::Size cellTextSize();
+    // The document's minimum branch length, as read with the text layout.
+    float branchMinLength();
     platform::Size cellBoxSize();
     platform::Size cellSize();
     void setBoxSize(platform::Size size);
