@@ -112,12 +112,15 @@ void QXTextCell::calcLayout() {
         platform::assertionFailure("Invalid node for QXTextCell");
     checkSpelling(&text);
     m_text = std::move(text);
-    m_attributes = sharedAttributes(attributes());
+    // A title whose style reads what its level inherits shares the sheet's copy for the level.
+    const auto& own = style();
+    std::shared_ptr<const QXTextAttributes> inherited =
+        own && n->isBranch() ? own->inheritedBranchTextAttributes() : nullptr;
+    m_attributes = inherited ? std::move(inherited) : sharedAttributes(attributes());
     m_containerWidth = 1200;
     m_lines = ctx->textMeasurer().layout(m_text, *m_attributes, m_containerWidth);
     Size used = m_lines.usedSize();
     m_textSize = {std::ceil(used.width), std::ceil(used.height)};
-    auto own = style();
     bool wordWrap = own ? own->documentWordWrap() : true;
     m_lineBreak = ((!isFloating() && !wordWrap) || ctx->isWindowsCompatibleLayout()) ? 4 : 0;
     m_branchMinLength = own ? own->documentBranchMinLength() : 0;

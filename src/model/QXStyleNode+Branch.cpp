@@ -105,10 +105,18 @@ QXTextAttributes QXStyleNode::branchTextAttributes() const {
     // Read for every title laid out: most branches read what their level inherits, known once per level.
     if (const QXStyleNode* attached = attachedCounterpart())
         return attached->branchTextAttributes();
+    if (auto inherited = inheritedBranchTextAttributes())
+        return *inherited;
+    return textAttributesValueForAttributeDefaults("branch.text", std::nullopt);
+}
+
+std::shared_ptr<const QXTextAttributes> QXStyleNode::inheritedBranchTextAttributes() const {
+    if (const QXStyleNode* attached = attachedCounterpart())
+        return attached->inheritedBranchTextAttributes();
     if (QXStyleSheetNode* sheet = styleSheet(); sheet && readsInherited(*sheet))
         return sheet->inheritedBranchTextAttributes(
             m_master, [this] { return textAttributesValueForAttributeDefaults("branch.text", std::nullopt); });
-    return textAttributesValueForAttributeDefaults("branch.text", std::nullopt);
+    return nullptr;
 }
 
 void QXStyleNode::setBranchTextAttributes(const QXTextAttributes& value) {

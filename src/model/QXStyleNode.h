@@ -291,6 +291,8 @@ public:
     int32_t branchPicturePosition() const;
     void setBranchPicturePosition(int32_t value);
     QXTextAttributes branchTextAttributes() const;
+    // The same when the style reads what its level inherits: the sheet's one copy for the level. Null otherwise.
+    std::shared_ptr<const QXTextAttributes> inheritedBranchTextAttributes() const;
     void setBranchTextAttributes(const QXTextAttributes& value);
     std::optional<platform::Font> branchTextFont() const;
     void setBranchTextFont(const platform::Font& value);

@@ -600,17 +600,17 @@ bool QXStyleSheetNode::inheritedShowsAnyInfo(int32_t master) {
     return shows;
 }
 
-QXTextAttributes QXStyleSheetNode::inheritedBranchTextAttributes(int32_t master,
-                                                                 const std::function<QXTextAttributes()>& read) {
+std::shared_ptr<const QXTextAttributes>
+QXStyleSheetNode::inheritedBranchTextAttributes(int32_t master, const std::function<QXTextAttributes()>& read) {
     if (master < 0 || master >= QXStyleType_Last)
         master = QXStyleType_None;
     checkInheritedAnswers();
     if (m_inheritedBranchText[master])
-        return *m_inheritedBranchText[master];
+        return m_inheritedBranchText[master];
     auto attributes = std::make_shared<const QXTextAttributes>(read());
     checkInheritedAnswers();
     m_inheritedBranchText[master] = attributes;
-    return *attributes;
+    return attributes;
 }
 
 std::optional<int32_t> QXStyleSheetNode::inheritedMasterForNode(QXNode* node) {

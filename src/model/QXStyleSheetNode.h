@@ -130,8 +130,10 @@ public:
     const QXStyleValue* inheritedAttribute(std::string_view key, int32_t master);
     // showsAnyInfo of such a style, remembered the same way.
     bool inheritedShowsAnyInfo(int32_t master);
-    // branchTextAttributes of such a style, remembered the same way: `read` reads them when they are not known.
-    QXTextAttributes inheritedBranchTextAttributes(int32_t master, const std::function<QXTextAttributes()>& read);
+    // branchTextAttributes of such a style, remembered the same way (one copy per master, shared): `read` reads
+    // them when they are not known.
+    std::shared_ptr<const QXTextAttributes> inheritedBranchTextAttributes(int32_t master,
+                                                                          const std::function<QXTextAttributes()>& read);
     // The master index of the style lookupStyleForNode answers for the node when that style would be a detached
     // one reading what inheritedAttribute answers (a branch for which neither this sheet nor those it reads through
     // keep a style, and none is held); none otherwise. Makes no style.
