@@ -75,9 +75,8 @@ bool QXShapeInk::drawAveraged(const platform::Rect& frame, const QXStyleNode* st
         found = known.insert(known.end(), {attributes.fill, attributes.altfill, attributes.linecolor,
                                            meanInk(frame, QXCellInkMargin, style, attributes)});
     // Ink that covers under a 255th of its pixel changes none, as for a whole cell.
-    const double coverage =
-        std::min(1.0, std::fabs(box.width()) * pixels) * std::min(1.0, std::fabs(box.height()) * pixels);
-    if (coverage * found->ink.alphaComponent() >= platform::Graphics::UnseenCoverage) {
+    if (platform::Graphics::pixelCoverage(box.size, pixels) * found->ink.alphaComponent() >=
+        platform::Graphics::UnseenCoverage) {
         graphics->setFillColor(found->ink);
         graphics->fillTinyRect(box);
     }

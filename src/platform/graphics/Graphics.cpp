@@ -480,9 +480,11 @@ double Graphics::pixelsPerUnit() const {
 
 double Graphics::largestPixelCoverage(Size box) const {
     const double pixels = pixelsPerUnit();
-    if (!(pixels > 0))
-        return 1;
-    return std::min(1.0, std::fabs(box.width) * pixels) * std::min(1.0, std::fabs(box.height) * pixels);
+    return pixels > 0 ? pixelCoverage(box, pixels) : 1;
+}
+
+double Graphics::pixelCoverage(Size box, double pixelsPerUnit) {
+    return std::min(1.0, std::fabs(box.width) * pixelsPerUnit) * std::min(1.0, std::fabs(box.height) * pixelsPerUnit);
 }
 
 void Graphics::setCurrentTransform(const AffineTransform& t) {

@@ -121,6 +121,8 @@ public:
     // The largest share of one pixel that ink kept within a box of that size in user space can cover (1 where shapes
     // are kept at any size). Ink covering less than `UnseenCoverage` of every pixel changes none.
     double largestPixelCoverage(Size box) const;
+    // The same at a known number of pixels a unit.
+    static double pixelCoverage(Size box, double pixelsPerUnit);
     static constexpr double UnseenCoverage = 1.0 / 255;
     void setCurrentTransform(const AffineTransform& transform);
     void concat(const AffineTransform& transform);
