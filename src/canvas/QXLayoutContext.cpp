@@ -266,8 +266,11 @@ std::shared_ptr<QXStyleNode> QXLayoutContext::styleForNode(QXNode* node) const {
         if (const auto master = m_styleSheet->inheritedMasterForNode(node);
             master && *master != QXStyleType_RootBranch && *master != QXStyleType_MainBranch) {
             auto& shared = m_levelStyles[*master];
-            if (!shared)
+            if (!shared) {
                 shared = m_styleSheet->lookupStyleForNode(node);
+                // Read by every branch of its level.
+                shared->setRemembersAnswers(true);
+            }
             return shared;
         }
     return m_styleSheet->lookupStyleForNode(node);

@@ -7,7 +7,7 @@
 
 #define QX_STYLE_BOOL_KEY(getter, setter, key, value)                                                                  \
     bool QXStyleNode::getter() const {                                                                                 \
-        return boolValueForAttributeDefaults(key, value);                                                              \
+        return boolValueForAttributeDefaults(QXStyleKey(key), value);                                                  \
     }                                                                                                                  \
     void QXStyleNode::setter(bool v) {                                                                                 \
         setBoolValueForAttributeDefaults(v, key, value);                                                               \
@@ -15,7 +15,7 @@
 
 #define QX_STYLE_INT_KEY(getter, setter, key, value)                                                                   \
     int32_t QXStyleNode::getter() const {                                                                              \
-        return intValueForAttributeDefaults(key, value);                                                               \
+        return intValueForAttributeDefaults(QXStyleKey(key), value);                                                   \
     }                                                                                                                  \
     void QXStyleNode::setter(int32_t v) {                                                                              \
         setIntValueForAttributeDefaults(v, key, value);                                                                \
@@ -23,7 +23,7 @@
 
 #define QX_STYLE_INTEGER_KEY(getter, setter, key, value)                                                               \
     int64_t QXStyleNode::getter() const {                                                                              \
-        return integerValueForAttributeDefaults(key, value);                                                           \
+        return integerValueForAttributeDefaults(QXStyleKey(key), value);                                               \
     }                                                                                                                  \
     void QXStyleNode::setter(int64_t v) {                                                                              \
         setIntegerValueForAttributeDefaults(v, key, value);                                                            \
@@ -32,7 +32,7 @@
 // Read through the 32-bit accessor, stored through the 64-bit one.
 #define QX_STYLE_CODE_KEY(type, getter, setter, key, value)                                                            \
     type QXStyleNode::getter() const {                                                                                 \
-        return static_cast<type>(intValueForAttributeDefaults(key, value));                                            \
+        return static_cast<type>(intValueForAttributeDefaults(QXStyleKey(key), value));                                \
     }                                                                                                                  \
     void QXStyleNode::setter(type v) {                                                                                 \
         setIntegerValueForAttributeDefaults(v, key, value);                                                            \
@@ -40,7 +40,7 @@
 
 #define QX_STYLE_FLOAT_KEY(getter, setter, key, value)                                                                 \
     float QXStyleNode::getter() const {                                                                                \
-        return floatValueForAttributeDefaults(key, value);                                                             \
+        return floatValueForAttributeDefaults(QXStyleKey(key), value);                                                 \
     }                                                                                                                  \
     void QXStyleNode::setter(float v) {                                                                                \
         setFloatValueForAttributeDefaults(v, key, value);                                                              \
@@ -48,7 +48,7 @@
 
 #define QX_STYLE_POINT_KEY(getter, setter, key, value)                                                                 \
     platform::Point QXStyleNode::getter() const {                                                                      \
-        return pointValueForAttributeDefaults(key, value);                                                             \
+        return pointValueForAttributeDefaults(QXStyleKey(key), value);                                                 \
     }                                                                                                                  \
     void QXStyleNode::setter(platform::Point v) {                                                                      \
         setPointValueForAttributeDefaults(v, key, value);                                                              \
@@ -56,7 +56,7 @@
 
 #define QX_STYLE_COLOR_KEY(getter, setter, key, value)                                                                 \
     std::optional<platform::Color> QXStyleNode::getter() const {                                                       \
-        return colorValueForAttributeDefaults(key, value);                                                             \
+        return colorValueForAttributeDefaults(QXStyleKey(key), value);                                                 \
     }                                                                                                                  \
     void QXStyleNode::setter(const std::optional<platform::Color>& v) {                                                \
         setColorValueForAttributeDefaults(v, key, value);                                                              \
@@ -64,7 +64,7 @@
 
 #define QX_STYLE_STRING_KEY(getter, setter, key)                                                                       \
     std::optional<std::string> QXStyleNode::getter() const {                                                           \
-        return stringValueForAttributeDefaults(key, std::nullopt);                                                     \
+        return stringValueForAttributeDefaults(QXStyleKey(key), std::nullopt);                                         \
     }                                                                                                                  \
     void QXStyleNode::setter(const std::optional<std::string>& v) {                                                    \
         setStringValueForAttributeDefaults(v, key, std::nullopt);                                                      \

@@ -45,11 +45,48 @@ private:
     std::string_view m_key;
 };
 
+// The typed readings of a value found, or the default where none was.
+bool boolReading(const QXStyleValue* found, bool value) {
+    return found ? styleValueIntegerReading(*found) != 0 : value;
+}
+
+template <class Integer> Integer integerReading(const QXStyleValue* found, Integer value) {
+    return found ? static_cast<Integer>(styleValueIntegerReading(*found)) : value;
+}
+
+float floatReading(const QXStyleValue* found, float value) {
+    return found ? styleValueFloatReading(*found) : value;
+}
+
+// A geometry value stored as text (written without its type code) is read from its text form.
+platform::Point pointReading(const QXStyleValue* found, platform::Point value) {
+    if (const auto* point = std::get_if<platform::Point>(found))
+        return *point;
+    if (const auto* text = std::get_if<std::string>(found))
+        return platform::pointFromString(*text);
+    return value;
+}
+
+std::optional<std::string> stringReading(const QXStyleValue* found, const std::optional<std::string>& value) {
+    return found ? styleValueDescription(*found) : value;
+}
+
+std::optional<platform::Color> colorReading(const QXStyleValue* found, const std::optional<platform::Color>& value) {
+    if (const auto* color = std::get_if<platform::Color>(found))
+        return *color;
+    if (const auto* text = std::get_if<std::string>(found))
+        return NSColorFromString(*text);
+    return value;
+}
+
 } // namespace
 
 bool QXStyleNode::boolValueForAttributeDefaults(std::string_view key, bool value) const {
-    const QXStyleValue* found = attributeValue(key);
-    return found ? styleValueIntegerReading(*found) != 0 : value;
+    return boolReading(attributeValue(key), value);
+}
+
+bool QXStyleNode::boolValueForAttributeDefaults(QXStyleKey key, bool value) const {
+    return boolReading(attributeValue(key), value);
 }
 
 void QXStyleNode::setBoolValueForAttributeDefaults(bool value, const std::string& key, bool defaultValue) {
@@ -57,8 +94,11 @@ void QXStyleNode::setBoolValueForAttributeDefaults(bool value, const std::string
 }
 
 int32_t QXStyleNode::intValueForAttributeDefaults(std::string_view key, int32_t value) const {
-    const QXStyleValue* found = attributeValue(key);
-    return found ? static_cast<int32_t>(styleValueIntegerReading(*found)) : value;
+    return integerReading(attributeValue(key), int32_t(value));
+}
+
+int32_t QXStyleNode::intValueForAttributeDefaults(QXStyleKey key, int32_t value) const {
+    return integerReading(attributeValue(key), int32_t(value));
 }
 
 void QXStyleNode::setIntValueForAttributeDefaults(int32_t value, const std::string& key, int32_t defaultValue) {
@@ -66,8 +106,11 @@ void QXStyleNode::setIntValueForAttributeDefaults(int32_t value, const std::stri
 }
 
 int64_t QXStyleNode::integerValueForAttributeDefaults(std::string_view key, int64_t value) const {
-    const QXStyleValue* found = attributeValue(key);
-    return found ? styleValueIntegerReading(*found) : value;
+    return integerReading(attributeValue(key), int64_t(value));
+}
+
+int64_t QXStyleNode::integerValueForAttributeDefaults(QXStyleKey key, int64_t value) const {
+    return integerReading(attributeValue(key), int64_t(value));
 }
 
 void QXStyleNode::setIntegerValueForAttributeDefaults(int64_t value, const std::string& key, int64_t defaultValue) {
@@ -75,22 +118,23 @@ void QXStyleNode::setIntegerValueForAttributeDefaults(int64_t value, const std::
 }
 
 float QXStyleNode::floatValueForAttributeDefaults(std::string_view key, float value) const {
-    const QXStyleValue* found = attributeValue(key);
-    return found ? styleValueFloatReading(*found) : value;
+    return floatReading(attributeValue(key), value);
+}
+
+float QXStyleNode::floatValueForAttributeDefaults(QXStyleKey key, float value) const {
+    return floatReading(attributeValue(key), value);
 }
 
 void QXStyleNode::setFloatValueForAttributeDefaults(float value, const std::string& key, float defaultValue) {
     setValueForAttributeDefaults(value, key, unlessZero(defaultValue, defaultValue == 0.0f));
 }
 
-// A geometry value stored as text (written without its type code) is read from its text form.
 platform::Point QXStyleNode::pointValueForAttributeDefaults(std::string_view key, platform::Point value) const {
-    const QXStyleValue* found = attributeValue(key);
-    if (const auto* point = std::get_if<platform::Point>(found))
-        return *point;
-    if (const auto* text = std::get_if<std::string>(found))
-        return platform::pointFromString(*text);
-    return value;
+    return pointReading(attributeValue(key), value);
+}
+
+platform::Point QXStyleNode::pointValueForAttributeDefaults(QXStyleKey key, platform::Point value) const {
+    return pointReading(attributeValue(key), value);
 }
 
 void QXStyleNode::setPointValueForAttributeDefaults(platform::Point value, const std::string& key,
@@ -129,8 +173,12 @@ void QXStyleNode::setRectValueForAttributeDefaults(const platform::Rect& value, 
 
 std::optional<std::string> QXStyleNode::stringValueForAttributeDefaults(std::string_view key,
                                                                         const std::optional<std::string>& value) const {
-    const QXStyleValue* found = attributeValue(key);
-    return found ? styleValueDescription(*found) : value;
+    return stringReading(attributeValue(key), value);
+}
+
+std::optional<std::string> QXStyleNode::stringValueForAttributeDefaults(QXStyleKey key,
+                                                                        const std::optional<std::string>& value) const {
+    return stringReading(attributeValue(key), value);
 }
 
 void QXStyleNode::setStringValueForAttributeDefaults(const std::optional<std::string>& value, const std::string& key,
@@ -141,12 +189,12 @@ void QXStyleNode::setStringValueForAttributeDefaults(const std::optional<std::st
 
 std::optional<platform::Color>
 QXStyleNode::colorValueForAttributeDefaults(std::string_view key, const std::optional<platform::Color>& value) const {
-    const QXStyleValue* found = attributeValue(key);
-    if (const auto* color = std::get_if<platform::Color>(found))
-        return *color;
-    if (const auto* text = std::get_if<std::string>(found))
-        return NSColorFromString(*text);
-    return value;
+    return colorReading(attributeValue(key), value);
+}
+
+std::optional<platform::Color>
+QXStyleNode::colorValueForAttributeDefaults(QXStyleKey key, const std::optional<platform::Color>& value) const {
+    return colorReading(attributeValue(key), value);
 }
 
 void QXStyleNode::setColorValueForAttributeDefaults(const std::optional<platform::Color>& value, const std::string& key,

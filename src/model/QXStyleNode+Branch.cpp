@@ -24,7 +24,7 @@ void QXStyleNode::setFillTypeWithModeKey(int64_t type, const std::string& typeKe
 QX_STYLE_INT_KEY(branchLayoutType, setBranchLayoutType, "branch.layout.type", 0)
 
 int32_t QXStyleNode::branchLayout() const {
-    return intValueForAttributeDefaults("branch.layout", 0);
+    return intValueForAttributeDefaults(QXStyleKey("branch.layout"), 0);
 }
 
 QX_STYLE_INT_KEY(branchFrameType, setBranchFrameType, "branch.frame.type", 0)
@@ -35,7 +35,7 @@ QX_STYLE_COLOR_KEY(branchFrameInnerColor, setBranchFrameInnerColor, "branch.fram
 QX_STYLE_FLOAT_KEY(branchFrameInnerWidth, setBranchFrameInnerWidth, "branch.frame.innerborder.width", 0)
 
 int32_t QXStyleNode::branchFillType() const {
-    return intValueForAttributeDefaults("branch.frame.fill.type", 1);
+    return intValueForAttributeDefaults(QXStyleKey("branch.frame.fill.type"), 1);
 }
 
 void QXStyleNode::setBranchFillType(int32_t value) {
@@ -48,7 +48,7 @@ QX_STYLE_COLOR_KEY(branchFrameFillColor, setBranchFrameFillColor, "branch.frame.
 QX_STYLE_COLOR_KEY(branchFrameFillAltColor, setBranchFrameFillAltColor, "branch.frame.fill.bgcolor2", Clear)
 
 int32_t QXStyleNode::branchFrameFillColorCount() const {
-    return intValueForAttributeDefaults("branch.frame.fill.bgcolor.count", 0);
+    return intValueForAttributeDefaults(QXStyleKey("branch.frame.fill.bgcolor.count"), 0);
 }
 
 std::optional<platform::Color> QXStyleNode::branchFrameFillColorAtIndex(int32_t index) const {
@@ -67,7 +67,7 @@ QX_STYLE_FLOAT_KEY(branchFrameShadowWidth, setBranchFrameShadowWidth, "branch.fr
 QX_STYLE_FLOAT_KEY(branchFrameShadowOffset, setBranchFrameShadowOffset, "branch.frame.shadow.offset", 0)
 
 float QXStyleNode::branchFrameShadowAngle() const {
-    return floatValueForAttributeDefaults("branch.frame.shadow.angle", 1.57f);
+    return floatValueForAttributeDefaults(QXStyleKey("branch.frame.shadow.angle"), 1.57f);
 }
 
 void QXStyleNode::setBranchFrameShadowAngle(float value) {
@@ -84,13 +84,13 @@ QX_STYLE_INT_KEY(branchLineDash, setBranchLineDash, "branch.line.dash", 0)
 QX_STYLE_COLOR_KEY(branchLineColor, setBranchLineColor, "branch.line.color", Black)
 
 int32_t QXStyleNode::branchConnectionCap() const {
-    return intValueForAttributeDefaults("branch.connection.cap", 0);
+    return intValueForAttributeDefaults(QXStyleKey("branch.connection.cap"), 0);
 }
 
 // The default follows the frame: framed branches sit on their baseline.
 int32_t QXStyleNode::branchBaseline() const {
     // Read for every branch placed: the frame is read only where no baseline is set.
-    if (const QXStyleValue* value = attributeValue("branch.baseline"))
+    if (const QXStyleValue* value = attributeValue(QXStyleKey("branch.baseline")))
         return static_cast<int32_t>(styleValueIntegerReading(*value));
     return branchFrameType() != 0 ? 1 : 0;
 }

@@ -110,7 +110,7 @@ QX_STYLE_BOOL_KEY(documentLayoutTimelineShowTimeBreaks, setDocumentLayoutTimelin
                   "document.layout.timeline.show.timebreaks", false)
 
 int32_t QXStyleNode::documentLayoutTimelineScale() const {
-    return intValueForAttributeDefaults("document.layout.timeline.scale", 1000);
+    return intValueForAttributeDefaults(QXStyleKey("document.layout.timeline.scale"), 1000);
 }
 
 // Stored as given; compared with inherited values only.
@@ -121,7 +121,7 @@ void QXStyleNode::setDocumentLayoutTimelineScale(int32_t value) {
 QX_STYLE_CODE_KEY(uint32_t, printPageOrientation, setPrintPageOrientation, "print.page.orientation", 0)
 
 int32_t QXStyleNode::printPageSpreadVertical() const {
-    return intValueForAttributeDefaults("print.page.vcount", 1);
+    return intValueForAttributeDefaults(QXStyleKey("print.page.vcount"), 1);
 }
 
 void QXStyleNode::setPrintPageSpreadVertical(int32_t value) {
@@ -129,7 +129,7 @@ void QXStyleNode::setPrintPageSpreadVertical(int32_t value) {
 }
 
 int32_t QXStyleNode::printPageSpreadHorizontal() const {
-    return intValueForAttributeDefaults("print.page.hcount", 1);
+    return intValueForAttributeDefaults(QXStyleKey("print.page.hcount"), 1);
 }
 
 void QXStyleNode::setPrintPageSpreadHorizontal(int32_t value) {
@@ -149,7 +149,7 @@ QX_STYLE_INT_KEY(printLogoAlignment, setPrintLogoAlignment, "print.logo.align", 
 QX_STYLE_FLOAT_KEY(printLogoScale, setPrintLogoScale, "print.logo.scale", 1.0f)
 
 int32_t QXStyleNode::documentBranchNumbering() const {
-    return intValueForAttributeDefaults("document.numbering", 0);
+    return intValueForAttributeDefaults(QXStyleKey("document.numbering"), 0);
 }
 
 void QXStyleNode::setDocumentBranchNumbering(int64_t value) {
@@ -159,7 +159,7 @@ void QXStyleNode::setDocumentBranchNumbering(int64_t value) {
 QX_STYLE_INTEGER_KEY(documentNumberingStartLevel, setDocumentNumberingStartLevel, "document.numbering.startlevel", 1)
 
 int64_t QXStyleNode::documentCurrencyDecimals() const {
-    return integerValueForAttributeDefaults("document.currency.decimals",
+    return integerValueForAttributeDefaults(QXStyleKey("document.currency.decimals"),
                                             userDefaultInteger("QXCurrencyDecimalDigits"));
 }
 
@@ -170,7 +170,7 @@ void QXStyleNode::setDocumentCurrencyDecimals(int64_t value) {
 
 int32_t QXStyleNode::documentCurrencyMode() const {
     return static_cast<int32_t>(
-        integerValueForAttributeDefaults("document.currency.mode", userDefaultInteger("QXCurrencyMode")));
+        integerValueForAttributeDefaults(QXStyleKey("document.currency.mode"), userDefaultInteger("QXCurrencyMode")));
 }
 
 void QXStyleNode::setDocumentCurrencyMode(int32_t value) {
@@ -204,7 +204,7 @@ void QXStyleNode::setDocumentDefaultTaskEffortDriven(bool value) {
 }
 
 int32_t QXStyleNode::documentDefaultTaskSchedulingMode() const {
-    return static_cast<int32_t>(integerValueForAttributeDefaults("document.defaulttask.schedulingmode",
+    return static_cast<int32_t>(integerValueForAttributeDefaults(QXStyleKey("document.defaulttask.schedulingmode"),
                                                                  userDefaultInteger("QXTaskScheduleMode")));
 }
 

@@ -63,7 +63,7 @@ void QXStyleNode::setPictureSizeHeight(float value) {
 QX_STYLE_BOOL_KEY(pictureKeepAspect, setPictureKeepAspect, "picture.keepaspect", true)
 
 float QXStyleNode::pictureOpacity() const {
-    return floatValueForAttributeDefaults("picture.opacity", 1.0f);
+    return floatValueForAttributeDefaults(QXStyleKey("picture.opacity"), 1.0f);
 }
 
 void QXStyleNode::setPictureOpacity(float value) {
@@ -76,7 +76,7 @@ QX_STYLE_BOOL_KEY(boundaryShow, setBoundaryShow, "boundary.show", false)
 QX_STYLE_COLOR_KEY(boundaryLineColor, setBoundaryLineColor, "boundary.line.color", Black)
 
 float QXStyleNode::boundaryLineWidth() const {
-    return floatValueForAttributeDefaults("boundary.line.width", 5.0f);
+    return floatValueForAttributeDefaults(QXStyleKey("boundary.line.width"), 5.0f);
 }
 
 void QXStyleNode::setBoundaryLineWidth(float value) {
@@ -84,7 +84,7 @@ void QXStyleNode::setBoundaryLineWidth(float value) {
 }
 
 float QXStyleNode::boundaryLineRoundness() const {
-    return floatValueForAttributeDefaults("boundary.roundness", 8.0f);
+    return floatValueForAttributeDefaults(QXStyleKey("boundary.roundness"), 8.0f);
 }
 
 void QXStyleNode::setBoundaryLineRoundness(float value) {
@@ -94,7 +94,7 @@ void QXStyleNode::setBoundaryLineRoundness(float value) {
 QX_STYLE_INT_KEY(boundaryLineDash, setBoundaryLineDash, "boundary.line.dash", 0)
 
 int32_t QXStyleNode::boundaryFillType() const {
-    return intValueForAttributeDefaults("boundary.fill.type", 1);
+    return intValueForAttributeDefaults(QXStyleKey("boundary.fill.type"), 1);
 }
 
 void QXStyleNode::setBoundaryFillType(int32_t value) {
@@ -116,7 +116,7 @@ QX_STYLE_COLOR_KEY(floatingFrameBackgroundAltColor, setFloatingFrameBackgroundAl
 QX_STYLE_FLOAT_KEY(floatingFrameWidth, setFloatingFrameWidth, "floating.frame.width", 1.0f)
 
 int32_t QXStyleNode::floatingFillType() const {
-    return intValueForAttributeDefaults("floating.frame.fill.type", 1);
+    return intValueForAttributeDefaults(QXStyleKey("floating.frame.fill.type"), 1);
 }
 
 void QXStyleNode::setFloatingFillType(int32_t value) {
@@ -189,7 +189,7 @@ QX_STYLE_COLOR_KEY(infoFrameFillAltColor, setInfoFrameFillAltColor, "info.fillco
 QX_STYLE_COLOR_KEY(infoFontColor, setInfoFontColor, "info.font.color", Black)
 
 int64_t QXStyleNode::infoFillType() const {
-    return integerValueForAttributeDefaults("info.frame.fill.type", 1);
+    return integerValueForAttributeDefaults(QXStyleKey("info.frame.fill.type"), 1);
 }
 
 void QXStyleNode::setInfoFillType(int64_t value) {

@@ -33,7 +33,7 @@ QX_STYLE_FLOAT_KEY(taskStandardCompletionYPos, setTaskStandardCompletionYPos, "t
 QX_STYLE_INTEGER_KEY(taskStandardBorderDash, setTaskStandardBorderDash, "task.standard.border.dashtype", 0)
 QX_STYLE_INT_KEY(taskStandardFillMode, setTaskStandardFillMode, "task.standard.fillmode", 1)
 int32_t QXStyleNode::taskStandardFillType() const {
-    return intValueForAttributeDefaults("task.standard.fill.type", 1);
+    return intValueForAttributeDefaults(QXStyleKey("task.standard.fill.type"), 1);
 }
 
 void QXStyleNode::setTaskStandardFillType(int32_t value) {
@@ -58,7 +58,7 @@ QX_STYLE_FLOAT_KEY(taskSummaryCompletionYPos, setTaskSummaryCompletionYPos, "tas
 QX_STYLE_INTEGER_KEY(taskSummaryBorderDash, setTaskSummaryBorderDash, "task.summery.border.dashtype", 0)
 QX_STYLE_INT_KEY(taskSummaryFillMode, setTaskSummaryFillMode, "task.summery.fillmode", 1)
 int32_t QXStyleNode::taskSummaryFillType() const {
-    return intValueForAttributeDefaults("task.summery.fill.type", 1);
+    return intValueForAttributeDefaults(QXStyleKey("task.summery.fill.type"), 1);
 }
 
 void QXStyleNode::setTaskSummaryFillType(int32_t value) {
@@ -88,7 +88,7 @@ QX_STYLE_FLOAT_KEY(taskMilestoneCompletionYPos, setTaskMilestoneCompletionYPos, 
 QX_STYLE_INTEGER_KEY(taskMilestoneBorderDash, setTaskMilestoneBorderDash, "task.milestone.border.dashtype", 0)
 QX_STYLE_INT_KEY(taskMilestoneFillMode, setTaskMilestoneFillMode, "task.milestone.fillmode", 1)
 int32_t QXStyleNode::taskMilestoneFillType() const {
-    return intValueForAttributeDefaults("task.milestone.fill.type", 1);
+    return intValueForAttributeDefaults(QXStyleKey("task.milestone.fill.type"), 1);
 }
 
 void QXStyleNode::setTaskMilestoneFillType(int32_t value) {

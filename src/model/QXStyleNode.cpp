@@ -358,9 +358,52 @@ bool QXStyleNode::readsInherited(QXStyleSheetNode& sheet) const {
     return m_readsInherited;
 }
 
+void QXStyleNode::setRemembersAnswers(bool flag) {
+    if (flag && !m_answers)
+        m_answers = std::make_unique<RememberedAnswers>();
+    else if (!flag)
+        m_answers.reset();
+}
+
 const QXStyleValue* QXStyleNode::attributeValue(std::string_view key) const {
+    const size_t slot = RememberedAnswers::slotFor(key);
+    if (m_answers && m_answers->epoch == s_answersEpoch)
+        if (const auto& remembered = m_answers->slots[slot]; remembered.answers(key))
+            return remembered.value;
+    return rememberAttributeValue(key, slot, nullptr);
+}
+
+const QXStyleValue* QXStyleNode::rememberAttributeValue(std::string_view key, size_t slot, const char* literal) const {
     if (const QXStyleNode* attached = attachedCounterpart())
         return attached->attributeValue(key);
+    if (!m_answers)
+        return lookUpAttributeValue(key);
+    RememberedAnswers& answers = *m_answers;
+    // A detached style whose sheet is gone remembers nothing: its answers would hold beyond what the epoch counts.
+    if ((m_detached && m_detached->sheet.expired()) || key.empty() || key.size() > answers.slots[slot].key.size()) {
+        answers.epoch = UINT64_MAX;
+        return lookUpAttributeValue(key);
+    }
+    const auto keepCurrent = [&answers] {
+        if (answers.epoch == s_answersEpoch)
+            return;
+        for (auto& remembered : answers.slots)
+            remembered.size = 0;
+        answers.epoch = s_answersEpoch;
+    };
+    keepCurrent();
+    const QXStyleValue* value = lookUpAttributeValue(key);
+    // Finding the value may have made masters or the shared sheet: what was found holds from there on.
+    keepCurrent();
+    auto& remembered = answers.slots[slot];
+    remembered.literal = literal;
+    std::copy(key.begin(), key.end(), remembered.key.begin());
+    remembered.size = uint32_t(key.size());
+    remembered.value = value;
+    return value;
+}
+
+const QXStyleValue* QXStyleNode::lookUpAttributeValue(std::string_view key) const {
     QXStyleSheetNode* sheet = styleSheet();
     // Most branches of a map have no style anywhere: what they inherit is known per level.
     if (sheet && readsInherited(*sheet))

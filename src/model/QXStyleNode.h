@@ -5,7 +5,10 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextLayout.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
@@ -33,6 +36,50 @@ std::string styleValueDescription(const QXStyleValue& value);
 // Readings of a stored value: numbers converted, text read from its leading number (0 without one).
 int64_t styleValueIntegerReading(const QXStyleValue& value);
 float styleValueFloatReading(const QXStyleValue& value);
+
+// Whether two style keys have the same text: compared in words, for the short keys styles are read by.
+inline bool sameStyleKey(std::string_view a, std::string_view b) {
+    const size_t size = a.size();
+    if (size != b.size())
+        return false;
+    const auto word = [](const char* at) {
+        uint64_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    if (size < sizeof(uint64_t))
+        return std::equal(a.begin(), a.end(), b.begin());
+    // Whole words, the last one ending with the keys (overlapping the one before).
+    for (size_t i = 0; i + sizeof(uint64_t) < size; i += sizeof(uint64_t))
+        if (word(a.data() + i) != word(b.data() + i))
+            return false;
+    return word(a.data() + size - sizeof(uint64_t)) == word(b.data() + size - sizeof(uint64_t));
+}
+
+// A style key written as a literal: the text lies at one place for the program's run and is hashed when
+// compiling, so a style that remembers its answers finds one by where the text lies.
+class QXStyleKey {
+public:
+    static constexpr int SlotBits = 7;
+    template <size_t N>
+    explicit consteval QXStyleKey(const char (&text)[N]) : m_text(text), m_size(N - 1), m_slot(slotOf(text, N - 1)) {}
+    std::string_view text() const { return {m_text, m_size}; }
+    const char* data() const { return m_text; }
+    size_t size() const { return m_size; }
+    size_t slot() const { return m_slot; }
+
+private:
+    // Reading the text here also rules out a key in writable memory.
+    static consteval size_t slotOf(const char* text, size_t size) {
+        uint64_t hash = 14695981039346656037ull;
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ uint8_t(text[i])) * 1099511628211ull;
+        return size_t(hash >> (64 - SlotBits));
+    }
+    const char* m_text;
+    size_t m_size;
+    size_t m_slot;
+};
 
 // One style: dotted keys ("branch.line.color") to values, placed in its sheet as a master style (type 1 to 9)
 // or as the custom style of one node (ref id = the node's identifier, master = the master it inherits from).
@@ -67,18 +114,37 @@ public:
     bool isDetached() const { return m_detached != nullptr; }
     void notifyPropertyChange(const std::string& key);
     int32_t type() const { return m_type; }
-    void setType(int32_t type) { m_type = type; }
+    void setType(int32_t type) {
+        m_type = type;
+        forgetAnswers();
+    }
     int32_t master() const;
-    void setMaster(int32_t master) { m_master = master; }
+    void setMaster(int32_t master) {
+        m_master = master;
+        forgetAnswers();
+    }
     // Counts changes to any style's values, and to a sheet's masters (their values and master indexes): what a
     // sheet remembers of its masters holds until it changes.
     static uint64_t valuesEpoch() { return s_valuesEpoch; }
-    static void valuesDidChange() { ++s_valuesEpoch; }
+    static void valuesDidChange() {
+        ++s_valuesEpoch;
+        ++s_answersEpoch;
+    }
     const std::string& refId() const { return m_refId; }
     void setRefId(const std::string& refId) {
         m_refId = refId;
         m_inheritedSheet = nullptr;
+        forgetAnswers();
     }
+    void setParentNode(QXNode* parent) override {
+        forgetAnswers();
+        QXNode::setParentNode(parent);
+    }
+    // Makes the style remember what its reads answered, until a style value or the sheets change: for a style
+    // that many cells read (the one a picture's branches of a level share). Off by default: a remembered answer
+    // takes room, which a style read by one branch does not repay.
+    void setRemembersAnswers(bool flag);
+    bool remembersAnswers() const { return m_answers != nullptr; }
 
     static std::shared_ptr<QXStyleNode> withParentXMLElement(QXNode* parent, const platform::XMLElement& element,
                                                              platform::Error* error = nullptr) {
@@ -111,6 +177,16 @@ public:
 
     // Typed accessors: the getters answer the default when nothing is found; the setters hand a default to the
     // unchanged-value test (none for a zero, false or zero-geometry default).
+    // The same for a literal key (the getters of fixed keys read these).
+    bool boolValueForAttributeDefaults(QXStyleKey key, bool value) const;
+    int32_t intValueForAttributeDefaults(QXStyleKey key, int32_t value) const;
+    int64_t integerValueForAttributeDefaults(QXStyleKey key, int64_t value) const;
+    float floatValueForAttributeDefaults(QXStyleKey key, float value) const;
+    platform::Point pointValueForAttributeDefaults(QXStyleKey key, platform::Point value) const;
+    std::optional<std::string> stringValueForAttributeDefaults(QXStyleKey key,
+                                                               const std::optional<std::string>& value) const;
+    std::optional<platform::Color> colorValueForAttributeDefaults(QXStyleKey key,
+                                                                  const std::optional<platform::Color>& value) const;
     bool boolValueForAttributeDefaults(std::string_view key, bool value) const;
     void setBoolValueForAttributeDefaults(bool value, const std::string& key, bool defaultValue);
     int32_t intValueForAttributeDefaults(std::string_view key, int32_t value) const;
@@ -661,6 +737,8 @@ private:
     QXStyleNode* attachedCounterpart() const;
     // attribute's answer where it stands in the sheets, or null.
     const QXStyleValue* attributeValue(std::string_view key) const;
+    // attributeValue found through the sheets, not remembered.
+    const QXStyleValue* lookUpAttributeValue(std::string_view key) const;
     // Whether the style reads what its sheet's inheritedAttribute answers: a custom style (attached or detached)
     // without values whose node has no style in the other sheets read. Known as of a sheets epoch.
     bool readsInherited(QXStyleSheetNode& sheet) const;
@@ -673,5 +751,43 @@ private:
     mutable const QXStyleSheetNode* m_inheritedSheet = nullptr; // the sheet readsInherited last answered for
     mutable uint64_t m_inheritedEpoch = 0;                      // and the sheets epoch it answered at
     mutable bool m_readsInherited = false;
+    // The answers remembered, in slots chosen by where a literal key lies, or by the hash of its text. A slot
+    // answers only the literal it was given for, or a key of the same text. All hold as of the answers epoch they
+    // were given at, while the style's own type, master, ref id and place stay.
+    struct RememberedAnswers {
+        struct Slot {
+            const char* literal = nullptr; // the literal key asked, when one was
+            uint32_t size = 0;             // of the key; 0 for none
+            std::array<char, 44> key;
+            const QXStyleValue* value = nullptr;
+            bool answers(std::string_view asked) const {
+                return size == asked.size() && sameStyleKey(std::string_view(key.data(), size), asked);
+            }
+        };
+        uint64_t epoch = UINT64_MAX;
+        std::array<Slot, size_t(1) << QXStyleKey::SlotBits> slots;
+        static size_t slotFor(std::string_view key) {
+            const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(key.data())) ^ (uint64_t(key.size()) << 48);
+            return size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - QXStyleKey::SlotBits));
+        }
+    };
+    mutable std::unique_ptr<RememberedAnswers> m_answers;
+    void forgetAnswers() const {
+        if (m_answers)
+            m_answers->epoch = UINT64_MAX;
+    }
+    // attributeValue for a literal key: the remembered answer, found by where the key lies.
+    const QXStyleValue* attributeValue(QXStyleKey key) const {
+        if (m_answers && m_answers->epoch == s_answersEpoch)
+            if (const auto& slot = m_answers->slots[key.slot()]; slot.literal == key.data() && slot.size == key.size())
+                return slot.value;
+        return rememberAttributeValue(key.text(), key.slot(), key.data());
+    }
+    // attributeValue where no remembered answer answers; remembers the answer in the slot when the style
+    // remembers answers.
+    const QXStyleValue* rememberAttributeValue(std::string_view key, size_t slot, const char* literal) const;
+    // Counts every change that may alter what a style answers: values, sheets, the custom styles a sheet keeps and
+    // the levels of branches.
+    inline static uint64_t s_answersEpoch = 0;
     inline static uint64_t s_valuesEpoch = 0;
 };

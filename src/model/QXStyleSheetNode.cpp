@@ -45,43 +45,24 @@ const QXStyledBranch* styledBranchOf(const QXNode* node) {
     return dynamic_cast<const QXStyledBranch*>(node);
 }
 
-// Whether two keys have the same text: compared in words, for the short keys styles are read by.
-bool sameKey(std::string_view a, std::string_view b) {
-    const size_t size = a.size();
-    if (size != b.size())
-        return false;
-    const auto word = [](const char* at) {
-        uint64_t value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    };
-    if (size < sizeof(uint64_t))
-        return std::equal(a.begin(), a.end(), b.begin());
-    // Whole words, the last one ending with the keys (overlapping the one before).
-    for (size_t i = 0; i + sizeof(uint64_t) < size; i += sizeof(uint64_t))
-        if (word(a.data() + i) != word(b.data() + i))
-            return false;
-    return word(a.data() + size - sizeof(uint64_t)) == word(b.data() + size - sizeof(uint64_t));
-}
-
 } // namespace
 
 QXStyleSheetNode::QXStyleSheetNode() {
-    ++s_sheetsEpoch;
+    sheetsDidChange();
 }
 
 QXStyleSheetNode::~QXStyleSheetNode() {
     // Other sheets may remember values of this one's masters.
     QXStyleNode::valuesDidChange();
-    ++s_sheetsEpoch;
+    sheetsDidChange();
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 
 void QXStyleSheetNode::setParentNode(QXNode* parent) {
     // The parent tells the layout, hence the shared sheet, read through.
-    ++s_sheetsEpoch;
+    sheetsDidChange();
     QXNode::setParentNode(parent);
-    ++s_sheetsEpoch;
+    sheetsDidChange();
 }
 
 const std::array<std::string, QXStyleType_Last>& QXStyleSheetNode::masterNames() {
@@ -189,7 +170,7 @@ bool QXStyleSheetNode::readFromXMLElement(QXNode* parent, const platform::XMLEle
             _resetStyleForNode(*style, node);
             if (auto old = existingStyleForRefId(ref))
                 old->setParentNode(nullptr);
-            m_styles[ref] = style;
+            keepStyle(ref, style);
             stylesDidChange();
             continue;
         }
@@ -271,7 +252,7 @@ void QXStyleSheetNode::adoptCustomStyle(const std::shared_ptr<QXStyleNode>& styl
         HSBroadcaster::Silence silence(observers());
         style->setParentNode(this);
     }
-    m_styles[style->refId()] = style;
+    keepStyle(style->refId(), style);
     stylesDidChange();
 }
 
@@ -386,9 +367,33 @@ QXStyleNode* QXStyleSheetNode::documentStyle(const std::string& documentId) cons
     return m_documentStyle;
 }
 
-std::shared_ptr<QXStyleNode> QXStyleSheetNode::existingStyleForRefId(const std::string& identifier) const {
+std::pair<size_t, size_t> QXStyleSheetNode::refFilterBits(std::string_view identifier) {
+    uint64_t tail = 0;
+    const size_t size = std::min(identifier.size(), sizeof tail);
+    std::memcpy(&tail, identifier.data() + identifier.size() - size, size);
+    const uint64_t hash = (tail ^ identifier.size()) * 0x9E3779B97F4A7C15ull;
+    constexpr size_t mask = (size_t(1) << RefFilterBits) - 1;
+    return {size_t(hash >> (64 - RefFilterBits)), size_t(hash >> (64 - 2 * RefFilterBits)) & mask};
+}
+
+void QXStyleSheetNode::keepStyle(const std::string& identifier, const std::shared_ptr<QXStyleNode>& style) {
+    m_styles[identifier] = style;
+    const auto [first, second] = refFilterBits(identifier);
+    for (const size_t bit : {first, second})
+        m_refFilter[bit / 64] |= uint64_t(1) << (bit % 64);
+}
+
+const std::shared_ptr<QXStyleNode>* QXStyleSheetNode::keptStyle(const std::string& identifier) const {
+    const auto [first, second] = refFilterBits(identifier);
+    if (!(m_refFilter[first / 64] >> (first % 64) & 1) || !(m_refFilter[second / 64] >> (second % 64) & 1))
+        return nullptr;
     auto found = m_styles.find(identifier);
-    return found == m_styles.end() ? nullptr : found->second;
+    return found == m_styles.end() ? nullptr : &found->second;
+}
+
+std::shared_ptr<QXStyleNode> QXStyleSheetNode::existingStyleForRefId(const std::string& identifier) const {
+    const auto* kept = keptStyle(identifier);
+    return kept ? *kept : nullptr;
 }
 
 void QXStyleSheetNode::clearStyleForNode(QXNode* node) {
@@ -539,14 +544,14 @@ const QXStyleSheetNode::ReadThrough& QXStyleSheetNode::readThrough() {
 
 bool QXStyleSheetNode::othersKeepNoStyleFor(const std::string& identifier) {
     const ReadThrough& sheets = readThrough();
-    if (sheets.master && sheets.master->existingStyleForRefId(identifier))
+    if (sheets.master && sheets.master->keptStyle(identifier))
         return false;
     if (!sheets.shared)
         return true;
     if (sheets.sharedMissing)
         return false;
-    return !sheets.sharedSheet->existingStyleForRefId(identifier) &&
-           !(sheets.sharedMaster && sheets.sharedMaster->existingStyleForRefId(identifier));
+    return !sheets.sharedSheet->keptStyle(identifier) &&
+           !(sheets.sharedMaster && sheets.sharedMaster->keptStyle(identifier));
 }
 
 void QXStyleSheetNode::forgetInheritedAnswers() {
@@ -565,7 +570,7 @@ const QXStyleValue* QXStyleSheetNode::inheritedAttribute(std::string_view key, i
         master = QXStyleType_None; // no master value for any of these
     checkInheritedAnswers();
     RecentAnswer& recent = m_recentAnswers[recentSlot(key, master)];
-    if (recent.master == master && recent.key && sameKey(*recent.key, key))
+    if (recent.master == master && recent.key && sameStyleKey(*recent.key, key))
         return recent.value;
     if (auto found = m_inheritedAnswers[master].find(key); found != m_inheritedAnswers[master].end()) {
         recent = {&found->first, master, found->second};
@@ -617,7 +622,7 @@ std::optional<int32_t> QXStyleSheetNode::inheritedMasterForNode(QXNode* node) {
     if (!node || !node->isBranch() || weak_from_this().expired())
         return std::nullopt;
     const std::string& identifier = node->uniqueId();
-    if (existingStyleForRefId(identifier) || heldDetachedStyle(node, identifier) || !othersKeepNoStyleFor(identifier))
+    if (keptStyle(identifier) || heldDetachedStyle(node, identifier) || !othersKeepNoStyleFor(identifier))
         return std::nullopt;
     return masterForNode(node, QXStyleType_None);
 }
@@ -733,6 +738,7 @@ void QXStyleSheetNode::releaseStyles() {
     QXStyleNode::valuesDidChange();
     auto masters = std::exchange(m_masters, {});
     auto styles = std::exchange(m_styles, {});
+    m_refFilter.fill(0);
     stylesDidChange();
     for (const auto& style : masters)
         style->setParentNode(nullptr);
@@ -751,7 +757,7 @@ void QXStyleSheetNode::attachToDocumentNode(QXDocumentNode* document) {
     document->addToObservers(std::static_pointer_cast<QXNode>(shared_from_this()));
     if (parentNode() != document)
         m_master = document->styleSheet();
-    ++s_sheetsEpoch;
+    sheetsDidChange();
 }
 
 void QXStyleSheetNode::detachFromDocumentNode() {
@@ -769,6 +775,7 @@ void QXStyleSheetNode::detachFromDocumentNode() {
 void QXStyleSheetNode::notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) {
     if (property == "level" && node) {
         ++m_generation;
+        ++QXStyleNode::s_answersEpoch;
         _resetStyleForNode(static_cast<QXNode*>(node));
     }
 }

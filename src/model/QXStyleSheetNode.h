@@ -178,12 +178,25 @@ private:
     std::vector<std::shared_ptr<QXStyleNode>> m_masters;
     // Looked up for every branch that moves or changes level: hashed, sorted only where order shows.
     std::unordered_map<std::string, std::shared_ptr<QXStyleNode>> m_styles;
+    // Keeps the style as the custom style of the identifier.
+    void keepStyle(const std::string& identifier, const std::shared_ptr<QXStyleNode>& style);
+    // The custom style kept for the identifier, or null; holds no count.
+    const std::shared_ptr<QXStyleNode>* keptStyle(const std::string& identifier) const;
+    // Two bits per identifier kept, from the last bytes of its text: a style is looked for, for every branch laid
+    // out, in sheets that keep none for most of them. Cleared only with all the styles.
+    static constexpr size_t RefFilterBits = 10;
+    std::array<uint64_t, (size_t(1) << RefFilterBits) / 64> m_refFilter{};
+    static std::pair<size_t, size_t> refFilterBits(std::string_view identifier);
     // The document's style, asked for by every value a style does not hold: found again after m_styles changed.
     QXStyleNode* documentStyle(const std::string& documentId) const;
     void stylesDidChange() {
         m_documentStyleKnown = false;
         ++m_generation;
+        sheetsDidChange();
+    }
+    static void sheetsDidChange() {
         ++s_sheetsEpoch;
+        ++QXStyleNode::s_answersEpoch;
     }
     inline static uint64_t s_sheetsEpoch = 0;
     uint64_t m_generation = 0;

@@ -168,10 +168,13 @@ TEST_F(QXBranchStylesTest, MovingASubtreeResetsTheMastersOfEveryBranchMoved) {
     EXPECT_EQ(valueOf(*(*this)["A1a"]->style()), "kept");
 }
 
+// Run with held styles that remember their answers (as a picture's shared level styles do) and without.
+struct QXBranchStylesReadTest : QXBranchStylesTest, ::testing::WithParamInterface<bool> {};
+
 // Branches without a style anywhere read what their level inherits, remembered per level: each change that bears
 // on one branch reaches it, held styles as layout cells hold them and the information flag alike, and leaves its
 // sibling at the level's values.
-TEST_F(QXBranchStylesTest, UnstyledBranchesFollowEveryChangeThatReachesThem) {
+TEST_P(QXBranchStylesReadTest, UnstyledBranchesFollowEveryChangeThatReachesThem) {
     // A key the map layouts share, without shipped values, and one each layout keeps.
     const std::string Shared = "test.width";
     const std::string PerLayout = "branch.collapsed";
@@ -182,6 +185,8 @@ TEST_F(QXBranchStylesTest, UnstyledBranchesFollowEveryChangeThatReachesThem) {
     auto a1 = mindmap->lookupStyleForNode((*this)["A1"]);
     auto a2 = mindmap->lookupStyleForNode((*this)["A2"]);
     ASSERT_TRUE(a1->isDetached());
+    a1->setRemembersAnswers(GetParam());
+    a2->setRemembersAnswers(GetParam());
     auto read = [](const std::shared_ptr<QXStyleNode>& style, const std::string& key) {
         auto value = style->attribute(key);
         return value ? styleValueDescription(*value) : std::string("none");
@@ -253,6 +258,8 @@ TEST_F(QXBranchStylesTest, UnstyledBranchesFollowEveryChangeThatReachesThem) {
         EXPECT_EQ(textSize(a2), c.a2Width) << c.what;
         EXPECT_EQ(read(a1, PerLayout), c.a1Collapsed) << c.what;
         EXPECT_EQ(read(a2, PerLayout), c.a2Collapsed) << c.what;
+        EXPECT_EQ(a1->branchCollapsed(), c.a1Collapsed == "1") << c.what;
+        EXPECT_EQ(a2->branchCollapsed(), c.a2Collapsed == "1") << c.what;
         EXPECT_EQ((*this)["A1"]->shouldShowInfo(), c.a1Shows) << c.what;
         EXPECT_EQ((*this)["A2"]->shouldShowInfo(), c.a2Shows) << c.what;
     }
@@ -266,9 +273,32 @@ TEST_F(QXBranchStylesTest, UnstyledBranchesFollowEveryChangeThatReachesThem) {
         EXPECT_EQ(read(a1, Shared), cases[i - 1].a1Width) << "undoing " << cases[i].what;
         EXPECT_EQ(textSize(a1), cases[i - 1].a1Width) << "undoing " << cases[i].what;
         EXPECT_EQ(read(a2, PerLayout), cases[i - 1].a2Collapsed) << "undoing " << cases[i].what;
+        EXPECT_EQ(a2->branchCollapsed(), cases[i - 1].a2Collapsed == "1") << "undoing " << cases[i].what;
         EXPECT_EQ((*this)["A1"]->shouldShowInfo(), cases[i - 1].a1Shows) << "undoing " << cases[i].what;
     }
 }
+
+// A held style of a branch without a style reads the masters of the level its branch moves to, and back.
+TEST_P(QXBranchStylesReadTest, HeldStylesReadTheLevelTheirBranchMovesTo) {
+    for (int32_t type = QXStyleType_RootBranch; type <= QXStyleType_SubSubSubBranch; ++type)
+        sheet().styleForMaster(type)->setValueForAttribute(std::to_string(type), Key);
+    auto held = sheet().lookupStyleForNode((*this)["A2"]);
+    ASSERT_TRUE(held->isDetached());
+    held->setRemembersAnswers(GetParam());
+    endPass();
+    EXPECT_EQ(valueOf(*held), "4");
+    EXPECT_EQ(held->branchLineWidth(), 4.0f);
+    named["A1a"]->insertBranchAtIndex(named["A2"], -1);
+    endPass();
+    EXPECT_EQ(valueOf(*held), "6");
+    EXPECT_EQ(held->branchLineWidth(), 6.0f);
+    undo->undo();
+    EXPECT_EQ(valueOf(*held), "4");
+    EXPECT_EQ(held->branchLineWidth(), 4.0f);
+    EXPECT_TRUE(held->isDetached());
+}
+
+INSTANTIATE_TEST_SUITE_P(RememberingOrNot, QXBranchStylesReadTest, ::testing::Bool());
 
 TEST_F(QXBranchStylesTest, NumberingLabelsOfEachKind) {
     struct Case {

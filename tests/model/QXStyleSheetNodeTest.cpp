@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -532,4 +533,101 @@ TEST_F(QXStyleSheetNodeTest, InheritedValuesAnswerTheTextAskedWhereverItLies) {
     subMaster->setValueForAttribute(std::string("changed"), "test.long.key.b");
     EXPECT_EQ(ask(*subStyle, "test.long.key.b"), "changed");
     EXPECT_EQ(ask(*subStyle, "test.long.key.a"), "sub test.long.key.a");
+}
+
+// A style that remembers its answers answers each key by its text, asked by a getter or from a buffer reused for
+// other keys, and gives the new answer after every change that bears on it.
+TEST_F(QXStyleSheetNodeTest, RememberedAnswersFollowEveryChange) {
+    auto outline = layoutSheet("outline");
+    const auto subMaster = outline->styleForMaster(QXStyleType_SubBranch);
+    const auto mainMaster = outline->styleForMaster(QXStyleType_MainBranch);
+    subMaster->setValueForAttribute(int64_t(4), "branch.frame.type");
+    subMaster->setValueForAttribute(std::string("sub a"), "test.a");
+    mainMaster->setValueForAttribute(int64_t(2), "branch.frame.type");
+    mainMaster->setValueForAttribute(std::string("main a"), "test.a");
+    const auto style = outline->lookupStyleForNode(sub.get());
+    ASSERT_TRUE(style->isDetached());
+    style->setRemembersAnswers(true);
+    char buffer[16] = {};
+    const auto ask = [&buffer, &style](const std::string& key) {
+        std::copy(key.begin(), key.end(), buffer);
+        return text(style->attribute(std::string_view(buffer, key.size())));
+    };
+    endEvent();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int32_t frameType;
+        std::string a, b;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 4, "sub a", "none"},
+        {"a value of the level's master", [&] { subMaster->setValueForAttribute(std::string("sub b"), "test.b"); },
+         4, "sub a", "sub b"},
+        {"a value of the document sheet's master for the level",
+         [&] {
+             documentSheet->styleForMaster(QXStyleType_SubBranch)->setValueForAttribute(int64_t(6), "test.b");
+             subMaster->setValueForAttribute(std::nullopt, "test.b");
+         },
+         4, "sub a", "6"},
+        {"another master index", [&] { style->setMaster(QXStyleType_MainBranch); }, 2, "main a", "none"},
+        {"values of its own",
+         [&] {
+             style->setValueForAttribute(int64_t(7), "branch.frame.type");
+             style->setValueForAttribute(std::string("own b"), "test.b");
+         },
+         7, "main a", "own b"},
+        {"a value of the master it reads", [&] { mainMaster->setValueForAttribute(std::string("main a2"), "test.a"); },
+         7, "main a2", "own b"},
+        {"masters replaced",
+         [&] {
+             std::vector<std::shared_ptr<QXStyleNode>> masters;
+             for (const auto& master : outline->masters())
+                 masters.push_back(std::make_shared<QXStyleNode>(*master));
+             masters[QXStyleType_MainBranch]->setValueForAttribute(std::string("replaced"), "test.a");
+             outline->setMasters(masters);
+         },
+         7, "replaced", "own b"},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        endEvent();
+        EXPECT_EQ(style->branchFrameType(), c.frameType) << c.what;
+        EXPECT_EQ(ask("test.a"), c.a) << c.what;
+        EXPECT_EQ(ask("test.b"), c.b) << c.what;
+        EXPECT_EQ(style->branchFrameType(), c.frameType) << c.what << ", asked again";
+    }
+    for (size_t i = std::size(cases); i-- > 5;) {
+        undo->undo();
+        EXPECT_EQ(style->branchFrameType(), cases[i - 1].frameType) << "undoing " << cases[i].what;
+        EXPECT_EQ(ask("test.a"), cases[i - 1].a) << "undoing " << cases[i].what;
+        EXPECT_EQ(ask("test.b"), cases[i - 1].b) << "undoing " << cases[i].what;
+    }
+}
+
+// A sheet finds each custom style it keeps among many, short identifiers and long alike, and none for an identifier
+// it keeps no style for; taken out of its document, it keeps none.
+TEST_F(QXStyleSheetNodeTest, KeptStylesAreFoundAmongMany) {
+    auto outline = layoutSheet("outline");
+    std::vector<std::string> kept{"k", "kk", "kkkkkkk", "kkkkkkkk"};
+    std::vector<std::string> others{"o", "ok", "kkkkkkkkk", "kkkkkkk0"};
+    for (int i = 0; i < 3000; ++i) {
+        kept.push_back("{4C1A55E0-0000-4000-8000-" + std::to_string(100000000000 + i) + "}");
+        others.push_back("{4C1A55E0-0000-4000-8000-" + std::to_string(200000000000 + i) + "}");
+    }
+    for (const auto& identifier : kept)
+        outline->styleForRefId(identifier);
+    for (const auto& identifier : kept) {
+        const auto style = outline->existingStyleForRefId(identifier);
+        ASSERT_TRUE(style) << identifier;
+        EXPECT_EQ(style->refId(), identifier);
+    }
+    for (const auto& identifier : others)
+        EXPECT_FALSE(outline->existingStyleForRefId(identifier)) << identifier;
+
+    auto layout = document->layoutForName("outline");
+    outline->setParentNode(nullptr);
+    outline->setParentNode(layout.get());
+    for (const auto& identifier : {kept.front(), kept.back()})
+        EXPECT_FALSE(outline->existingStyleForRefId(identifier)) << identifier;
 }
