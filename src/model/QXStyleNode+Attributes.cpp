@@ -45,20 +45,8 @@ private:
     std::string_view m_key;
 };
 
-// The typed readings of a value found, or the default where none was.
-bool boolReading(const QXStyleValue* found, bool value) {
-    return found ? styleValueIntegerReading(*found) != 0 : value;
-}
-
-template <class Integer> Integer integerReading(const QXStyleValue* found, Integer value) {
-    return found ? static_cast<Integer>(styleValueIntegerReading(*found)) : value;
-}
-
-float floatReading(const QXStyleValue* found, float value) {
-    return found ? styleValueFloatReading(*found) : value;
-}
-
-// A geometry value stored as text (written without its type code) is read from its text form.
+// The typed readings of a value found, or the default where none was. A geometry value stored as text (written
+// without its type code) is read from its text form.
 platform::Point pointReading(const QXStyleValue* found, platform::Point value) {
     if (const auto* point = std::get_if<platform::Point>(found))
         return *point;
@@ -79,14 +67,43 @@ std::optional<platform::Color> colorReading(const QXStyleValue* found, const std
     return value;
 }
 
+// A remembered value's number reading, read once; none where no value was found.
+template <class Number>
+std::optional<Number> rememberedReading(const QXStyleValue* value, bool& known, Number& reading,
+                                        Number (*read)(const QXStyleValue&)) {
+    if (!value)
+        return std::nullopt;
+    if (!known) {
+        reading = read(*value);
+        known = true;
+    }
+    return reading;
+}
+
 } // namespace
 
 bool QXStyleNode::boolValueForAttributeDefaults(std::string_view key, bool value) const {
-    return boolReading(attributeValue(key), value);
+    const QXStyleValue* found = attributeValue(key);
+    return found ? styleValueIntegerReading(*found) != 0 : value;
+}
+
+std::optional<int64_t> QXStyleNode::integerAttribute(QXStyleKey key) const {
+    if (auto* slot = rememberedSlot(key))
+        return rememberedReading(slot->value, slot->integerKnown, slot->integer, styleValueIntegerReading);
+    const QXStyleValue* found = attributeValue(key);
+    return found ? std::optional<int64_t>(styleValueIntegerReading(*found)) : std::nullopt;
+}
+
+std::optional<float> QXStyleNode::floatAttribute(QXStyleKey key) const {
+    if (auto* slot = rememberedSlot(key))
+        return rememberedReading(slot->value, slot->realKnown, slot->real, styleValueFloatReading);
+    const QXStyleValue* found = attributeValue(key);
+    return found ? std::optional<float>(styleValueFloatReading(*found)) : std::nullopt;
 }
 
 bool QXStyleNode::boolValueForAttributeDefaults(QXStyleKey key, bool value) const {
-    return boolReading(attributeValue(key), value);
+    const auto found = integerAttribute(key);
+    return found ? *found != 0 : value;
 }
 
 void QXStyleNode::setBoolValueForAttributeDefaults(bool value, const std::string& key, bool defaultValue) {
@@ -94,11 +111,13 @@ void QXStyleNode::setBoolValueForAttributeDefaults(bool value, const std::string
 }
 
 int32_t QXStyleNode::intValueForAttributeDefaults(std::string_view key, int32_t value) const {
-    return integerReading(attributeValue(key), int32_t(value));
+    const QXStyleValue* found = attributeValue(key);
+    return found ? static_cast<int32_t>(styleValueIntegerReading(*found)) : value;
 }
 
 int32_t QXStyleNode::intValueForAttributeDefaults(QXStyleKey key, int32_t value) const {
-    return integerReading(attributeValue(key), int32_t(value));
+    const auto found = integerAttribute(key);
+    return found ? static_cast<int32_t>(*found) : value;
 }
 
 void QXStyleNode::setIntValueForAttributeDefaults(int32_t value, const std::string& key, int32_t defaultValue) {
@@ -106,11 +125,12 @@ void QXStyleNode::setIntValueForAttributeDefaults(int32_t value, const std::stri
 }
 
 int64_t QXStyleNode::integerValueForAttributeDefaults(std::string_view key, int64_t value) const {
-    return integerReading(attributeValue(key), int64_t(value));
+    const QXStyleValue* found = attributeValue(key);
+    return found ? styleValueIntegerReading(*found) : value;
 }
 
 int64_t QXStyleNode::integerValueForAttributeDefaults(QXStyleKey key, int64_t value) const {
-    return integerReading(attributeValue(key), int64_t(value));
+    return integerAttribute(key).value_or(value);
 }
 
 void QXStyleNode::setIntegerValueForAttributeDefaults(int64_t value, const std::string& key, int64_t defaultValue) {
@@ -118,11 +138,12 @@ void QXStyleNode::setIntegerValueForAttributeDefaults(int64_t value, const std::
 }
 
 float QXStyleNode::floatValueForAttributeDefaults(std::string_view key, float value) const {
-    return floatReading(attributeValue(key), value);
+    const QXStyleValue* found = attributeValue(key);
+    return found ? styleValueFloatReading(*found) : value;
 }
 
 float QXStyleNode::floatValueForAttributeDefaults(QXStyleKey key, float value) const {
-    return floatReading(attributeValue(key), value);
+    return floatAttribute(key).value_or(value);
 }
 
 void QXStyleNode::setFloatValueForAttributeDefaults(float value, const std::string& key, float defaultValue) {

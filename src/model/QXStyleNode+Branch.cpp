@@ -90,8 +90,8 @@ int32_t QXStyleNode::branchConnectionCap() const {
 // The default follows the frame: framed branches sit on their baseline.
 int32_t QXStyleNode::branchBaseline() const {
     // Read for every branch placed: the frame is read only where no baseline is set.
-    if (const QXStyleValue* value = attributeValue(QXStyleKey("branch.baseline")))
-        return static_cast<int32_t>(styleValueIntegerReading(*value));
+    if (const auto baseline = integerAttribute(QXStyleKey("branch.baseline")))
+        return static_cast<int32_t>(*baseline);
     return branchFrameType() != 0 ? 1 : 0;
 }
 

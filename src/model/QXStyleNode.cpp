@@ -400,6 +400,7 @@ const QXStyleValue* QXStyleNode::rememberAttributeValue(std::string_view key, si
     std::copy(key.begin(), key.end(), remembered.key.begin());
     remembered.size = uint32_t(key.size());
     remembered.value = value;
+    remembered.integerKnown = remembered.realKnown = false;
     return value;
 }
 

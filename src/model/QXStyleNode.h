@@ -62,7 +62,8 @@ class QXStyleKey {
 public:
     static constexpr int SlotBits = 7;
     template <size_t N>
-    explicit consteval QXStyleKey(const char (&text)[N]) : m_text(text), m_size(N - 1), m_slot(slotOf(text, N - 1)) {}
+    explicit consteval QXStyleKey(const char (&text)[N])
+        : m_text(text), m_size(uint32_t(N - 1)), m_slot(uint32_t(slotOf(text, N - 1))) {}
     std::string_view text() const { return {m_text, m_size}; }
     const char* data() const { return m_text; }
     size_t size() const { return m_size; }
@@ -76,9 +77,10 @@ private:
             hash = (hash ^ uint8_t(text[i])) * 1099511628211ull;
         return size_t(hash >> (64 - SlotBits));
     }
+    // Two words, passed in registers.
     const char* m_text;
-    size_t m_size;
-    size_t m_slot;
+    uint32_t m_size;
+    uint32_t m_slot;
 };
 
 // One style: dotted keys ("branch.line.color") to values, placed in its sheet as a master style (type 1 to 9)
@@ -760,6 +762,11 @@ private:
             uint32_t size = 0;             // of the key; 0 for none
             std::array<char, 44> key;
             const QXStyleValue* value = nullptr;
+            // The value's number readings once read: a value read from a file is text.
+            bool integerKnown = false;
+            bool realKnown = false;
+            int64_t integer = 0;
+            float real = 0;
             bool answers(std::string_view asked) const {
                 return size == asked.size() && sameStyleKey(std::string_view(key.data(), size), asked);
             }
@@ -778,11 +785,20 @@ private:
     }
     // attributeValue for a literal key: the remembered answer, found by where the key lies.
     const QXStyleValue* attributeValue(QXStyleKey key) const {
-        if (m_answers && m_answers->epoch == s_answersEpoch)
-            if (const auto& slot = m_answers->slots[key.slot()]; slot.literal == key.data() && slot.size == key.size())
-                return slot.value;
+        if (const auto* slot = rememberedSlot(key))
+            return slot->value;
         return rememberAttributeValue(key.text(), key.slot(), key.data());
     }
+    // The slot remembering the answer for a literal key, or null.
+    RememberedAnswers::Slot* rememberedSlot(QXStyleKey key) const {
+        if (m_answers && m_answers->epoch == s_answersEpoch)
+            if (auto& slot = m_answers->slots[key.slot()]; slot.literal == key.data() && slot.size == key.size())
+                return &slot;
+        return nullptr;
+    }
+    // The integer and float readings of a literal key's value, remembered with it; none where no value is found.
+    std::optional<int64_t> integerAttribute(QXStyleKey key) const;
+    std::optional<float> floatAttribute(QXStyleKey key) const;
     // attributeValue where no remembered answer answers; remembers the answer in the slot when the style
     // remembers answers.
     const QXStyleValue* rememberAttributeValue(std::string_view key, size_t slot, const char* literal) const;

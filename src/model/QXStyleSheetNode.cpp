@@ -367,15 +367,6 @@ QXStyleNode* QXStyleSheetNode::documentStyle(const std::string& documentId) cons
     return m_documentStyle;
 }
 
-std::pair<size_t, size_t> QXStyleSheetNode::refFilterBits(std::string_view identifier) {
-    uint64_t tail = 0;
-    const size_t size = std::min(identifier.size(), sizeof tail);
-    std::memcpy(&tail, identifier.data() + identifier.size() - size, size);
-    const uint64_t hash = (tail ^ identifier.size()) * 0x9E3779B97F4A7C15ull;
-    constexpr size_t mask = (size_t(1) << RefFilterBits) - 1;
-    return {size_t(hash >> (64 - RefFilterBits)), size_t(hash >> (64 - 2 * RefFilterBits)) & mask};
-}
-
 void QXStyleSheetNode::keepStyle(const std::string& identifier, const std::shared_ptr<QXStyleNode>& style) {
     m_styles[identifier] = style;
     const auto [first, second] = refFilterBits(identifier);
@@ -383,10 +374,7 @@ void QXStyleSheetNode::keepStyle(const std::string& identifier, const std::share
         m_refFilter[bit / 64] |= uint64_t(1) << (bit % 64);
 }
 
-const std::shared_ptr<QXStyleNode>* QXStyleSheetNode::keptStyle(const std::string& identifier) const {
-    const auto [first, second] = refFilterBits(identifier);
-    if (!(m_refFilter[first / 64] >> (first % 64) & 1) || !(m_refFilter[second / 64] >> (second % 64) & 1))
-        return nullptr;
+const std::shared_ptr<QXStyleNode>* QXStyleSheetNode::findKeptStyle(const std::string& identifier) const {
     auto found = m_styles.find(identifier);
     return found == m_styles.end() ? nullptr : &found->second;
 }
@@ -516,9 +504,7 @@ const QXStyleValue* QXStyleSheetNode::fallbackValue(std::string_view key, int32_
     return answer->second;
 }
 
-const QXStyleSheetNode::ReadThrough& QXStyleSheetNode::readThrough() {
-    if (m_readThrough.epoch == s_sheetsEpoch)
-        return m_readThrough;
+const QXStyleSheetNode::ReadThrough& QXStyleSheetNode::findReadThrough() {
     ReadThrough found;
     found.master = masterStyleSheet();
     // Only the map layouts read through a shared sheet (the one sheet all their keys but a few go to).

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -181,12 +182,29 @@ private:
     // Keeps the style as the custom style of the identifier.
     void keepStyle(const std::string& identifier, const std::shared_ptr<QXStyleNode>& style);
     // The custom style kept for the identifier, or null; holds no count.
-    const std::shared_ptr<QXStyleNode>* keptStyle(const std::string& identifier) const;
+    const std::shared_ptr<QXStyleNode>* keptStyle(const std::string& identifier) const {
+        return mayKeepStyle(identifier) ? findKeptStyle(identifier) : nullptr;
+    }
+    const std::shared_ptr<QXStyleNode>* findKeptStyle(const std::string& identifier) const;
     // Two bits per identifier kept, from the last bytes of its text: a style is looked for, for every branch laid
     // out, in sheets that keep none for most of them. Cleared only with all the styles.
     static constexpr size_t RefFilterBits = 10;
     std::array<uint64_t, (size_t(1) << RefFilterBits) / 64> m_refFilter{};
-    static std::pair<size_t, size_t> refFilterBits(std::string_view identifier);
+    static std::pair<size_t, size_t> refFilterBits(std::string_view identifier) {
+        // The last eight bytes, read as one word for the usual identifiers (bracketed UUIDs).
+        uint64_t tail = 0;
+        if (identifier.size() >= sizeof tail)
+            std::memcpy(&tail, identifier.data() + identifier.size() - sizeof tail, sizeof tail);
+        else
+            std::memcpy(&tail, identifier.data(), identifier.size());
+        const uint64_t hash = (tail ^ identifier.size()) * 0x9E3779B97F4A7C15ull;
+        constexpr size_t mask = (size_t(1) << RefFilterBits) - 1;
+        return {size_t(hash >> (64 - RefFilterBits)), size_t(hash >> (64 - 2 * RefFilterBits)) & mask};
+    }
+    bool mayKeepStyle(std::string_view identifier) const {
+        const auto [first, second] = refFilterBits(identifier);
+        return (m_refFilter[first / 64] >> (first % 64) & 1) && (m_refFilter[second / 64] >> (second % 64) & 1);
+    }
     // The document's style, asked for by every value a style does not hold: found again after m_styles changed.
     QXStyleNode* documentStyle(const std::string& documentId) const;
     void stylesDidChange() {
@@ -234,7 +252,8 @@ private:
         QXStyleSheetNode* sharedMaster = nullptr;
     };
     ReadThrough m_readThrough;
-    const ReadThrough& readThrough();
+    const ReadThrough& readThrough() { return m_readThrough.epoch == s_sheetsEpoch ? m_readThrough : findReadThrough(); }
+    const ReadThrough& findReadThrough();
     void checkInheritedAnswers() {
         if (m_inheritedValuesEpoch != QXStyleNode::valuesEpoch() || m_inheritedSheetsEpoch != s_sheetsEpoch)
             forgetInheritedAnswers();

@@ -588,6 +588,8 @@ TEST_F(QXStyleSheetNodeTest, RememberedAnswersFollowEveryChange) {
              outline->setMasters(masters);
          },
          7, "replaced", "own b"},
+        {"a value of its own written as text",
+         [&] { style->setValueForAttribute(std::string("9"), "branch.frame.type"); }, 9, "replaced", "own b"},
     };
     for (const auto& c : cases) {
         c.change();
