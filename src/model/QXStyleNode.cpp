@@ -380,10 +380,12 @@ const QXStyleValue* QXStyleNode::rememberAttributeValue(std::string_view key, si
         return lookUpAttributeValue(key);
     RememberedAnswers& answers = *m_answers;
     // A detached style whose sheet is gone remembers nothing: its answers would hold beyond what the epoch counts.
-    if ((m_detached && m_detached->sheet.expired()) || key.empty() || key.size() > answers.slots[slot].key.size()) {
+    if (m_detached && m_detached->sheet.expired()) {
         answers.epoch = UINT64_MAX;
         return lookUpAttributeValue(key);
     }
+    if (key.empty() || key.size() > answers.slots[slot].key.size())
+        return lookUpAttributeValue(key);
     const auto keepCurrent = [&answers] {
         if (answers.epoch == s_answersEpoch)
             return;
