@@ -114,6 +114,8 @@ protected:
 private:
     // The inherited invalidation of the whole subtree and of the group's own cells.
     void invalidateSubtree();
+    // reloadBranches with the group's layout type, found by the caller.
+    void reloadBranchesOfType(int32_t type);
     std::shared_ptr<QXCompactLayout> m_compactLayout;
     std::shared_ptr<QXBranchCell> m_branchCell;
     std::shared_ptr<QXLayoutCell> m_boundaryCell;
