@@ -119,11 +119,29 @@ bool isTranslation(const platform::AffineTransform& t) {
     return t.m11 == 1 && t.m22 == 1 && t.m12 == 0 && t.m21 == 0 && !std::signbit(t.m12) && !std::signbit(t.m21);
 }
 
+// AffineTransform::translate of the translation by `offset`, computed as it computes it: the same bits.
+Point translatedOffset(Point offset, double x, double y) {
+    return {x * 1.0 + y * 0.0 + offset.x, x * 0.0 + y * 1.0 + offset.y};
+}
+
 } // namespace
 
 void QXLayoutCell::calculateTransform() {
     if (!m_hasValidLayout)
         performLayout();
+    // Most cells are placed by translations alone within a parent placed so: the offset follows from the parent's
+    // without building transforms.
+    if (m_parent && !(m_bounds.size != m_frame.size && m_frame.size.width != 0 && m_frame.size.height != 0)) {
+        if (!m_parent->m_hasValidTransform)
+            m_parent->calculateTransform();
+        if (!m_parent->m_scaledTransforms) {
+            const Point placed = translatedOffset(m_parent->m_canvasOffset, m_frame.origin.x, m_frame.origin.y);
+            m_canvasOffset = translatedOffset(placed, -m_bounds.origin.x, -m_bounds.origin.y);
+            m_scaledTransforms.reset();
+            m_hasValidTransform = true;
+            return;
+        }
+    }
     platform::AffineTransform t;
     if (m_parent) {
         t = m_parent->transLocalToCanvas();
