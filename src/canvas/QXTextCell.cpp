@@ -191,7 +191,9 @@ void QXTextCell::setBoxSize(Size size) {
     if (rounded == m_boxSize)
         return;
     m_boxSize = rounded;
+    // Laid out for the box: the frame asked for next is this layout's, not another's.
     layout();
+    setHasValidLayout(true);
 }
 
 void QXTextCell::layout() {
