@@ -156,7 +156,6 @@ void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
                               parentGroupCell()->layoutType() == QXBranchLayoutCircular;
     if (awaitingSide) {
         m_layoutType = type;
-        m_subcellsCount = 0;
         m_needsReload = true;
         return;
     }
@@ -201,7 +200,6 @@ void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
     }
     m_layoutType = type;
     m_collapsed = collapsed;
-    m_subcellsCount = int64_t(cells().size());
     // The cached state matches the node now, and the new sub-groups have never been laid out: only this group and
     // its own cells need invalidating.
     m_needsReload = false;

@@ -120,13 +120,12 @@ private:
     std::shared_ptr<QXBranchCell> m_branchCell;
     std::shared_ptr<QXLayoutCell> m_boundaryCell;
     std::shared_ptr<QXLayoutCell> m_collapseCell;
-    int32_t m_phType = 0;
-    uint64_t m_phIndex = 0;
-    int32_t m_layoutType = 0;
-    int32_t m_dealtType = 0;
     // The group of the main branch above, set by the parent group that made this one (none at the top two levels).
     std::weak_ptr<QXBranchGroupCell> m_mainGroup;
+    uint64_t m_phIndex = 0;
+    int32_t m_phType = 0;
+    int32_t m_layoutType = 0;
+    int32_t m_dealtType = 0;
     bool m_collapsed = false;
-    int64_t m_subcellsCount = 0;
     bool m_needsReload = false;
 };
