@@ -45,16 +45,6 @@ void QXLayoutCell::invalidate() {
     m_style.reset();
 }
 
-Rect QXLayoutCell::frame() {
-    performLayoutIfNeeded();
-    return m_frame;
-}
-
-Rect QXLayoutCell::bounds() {
-    performLayoutIfNeeded();
-    return m_bounds;
-}
-
 void QXLayoutCell::setOrigin(Point origin) {
     m_frame.origin = origin;
     invalidateTransform();
@@ -184,13 +174,29 @@ void QXLayoutCell::setNeedsDisplay() {
         m_context->view()->setNeedsDisplayInRect(rect);
 }
 
+// A cell placed by translations maps a point or a size to the canvas as its translation does, with the same
+// arithmetic, without making the transform.
+Point QXLayoutCell::pointInCanvas(Point point) {
+    if (!m_hasValidTransform)
+        calculateTransform();
+    return m_scaledTransforms ? m_scaledTransforms->localToCanvas.transformPoint(point)
+                              : translatedOffset(m_canvasOffset, point.x, point.y);
+}
+
+Size QXLayoutCell::sizeInCanvas(Size size) {
+    if (!m_hasValidTransform)
+        calculateTransform();
+    return m_scaledTransforms ? m_scaledTransforms->localToCanvas.transformSize(size)
+                              : Size{size.width * 1.0 + size.height * 0.0, size.width * 0.0 + size.height * 1.0};
+}
+
 Point QXLayoutCell::convertPointToCell(Point point, QXLayoutCell* cell) {
-    Point p = transLocalToCanvas().transformPoint(point);
+    Point p = pointInCanvas(point);
     return cell ? cell->transCanvasToLocal().transformPoint(p) : p;
 }
 
 Size QXLayoutCell::convertSizeToCell(Size size, QXLayoutCell* cell) {
-    Size s = transLocalToCanvas().transformSize(size);
+    Size s = sizeInCanvas(size);
     return cell ? cell->transCanvasToLocal().transformSize(s) : s;
 }
 
