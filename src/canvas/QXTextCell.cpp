@@ -335,7 +335,8 @@ void QXTextCell::checkSpelling(const std::string* text) {
                 checker.setIgnoredWords({words->begin(), words->end()}, tag);
     }
     auto ranges = checker.misspelledRanges(checked, tag);
-    m_misspellRanges = ranges.empty() ? nullptr : std::make_unique<std::vector<std::pair<size_t, size_t>>>(std::move(ranges));
+    m_misspellRanges =
+        ranges.empty() ? nullptr : std::make_unique<std::vector<std::pair<size_t, size_t>>>(std::move(ranges));
     m_reloadSpelling = false;
 }
 
