@@ -136,6 +136,11 @@ bool QXBranchGroupCell::hasBoundary() const {
 }
 
 void QXBranchGroupCell::reloadBranches() {
+    if (context() && branchNode())
+        reloadBranchesOfType(layoutType());
+}
+
+void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
     auto* ctx = context();
     auto* branch = branchNode();
     if (!ctx || !branch)
@@ -144,7 +149,6 @@ void QXBranchGroupCell::reloadBranches() {
     if (!m_branchCell)
         m_branchCell = std::make_shared<QXBranchCell>(ctx, this, nodePtr());
     removeAllCells();
-    const int32_t type = layoutType();
     // A main branch awaiting the side its centre deals (the centre deals every side before it lays out a main
     // branch) builds its other cells at its own layout, on that side: built now, they would be built again then.
     const bool awaitingSide = type == QXBranchLayoutNone && !layoutInProgress() && needsLayout() &&
@@ -152,7 +156,6 @@ void QXBranchGroupCell::reloadBranches() {
                               parentGroupCell()->layoutType() == QXBranchLayoutCircular;
     if (awaitingSide) {
         m_layoutType = type;
-        m_subcellsCount = 0;
         m_needsReload = true;
         return;
     }
@@ -180,6 +183,10 @@ void QXBranchGroupCell::reloadBranches() {
         QXDropCell(m_collapseCell);
     }
     if (!(typed && collapsed)) {
+        // Below a main branch every sub-group has this group's type (the mind map's side of the main branch, the
+        // trees' fixed types): it is handed down rather than found again for each. A left-to-right tree reads each
+        // group's own style, and the main branches each have their own.
+        const bool inheritsType = branch->level() >= 1 && ctx->layoutName() != QXLayoutLeftRightName;
         for (const auto& child : children) {
             auto group = std::make_shared<QXBranchGroupCell>(ctx, this, child);
             if (branch->level() == 1)
@@ -188,12 +195,11 @@ void QXBranchGroupCell::reloadBranches() {
                 group->m_mainGroup = m_mainGroup;
             addCell(group);
             ctx->setCellForNode(group, child.get());
-            group->reloadBranches();
+            group->reloadBranchesOfType(inheritsType ? type : group->layoutType());
         }
     }
     m_layoutType = type;
     m_collapsed = collapsed;
-    m_subcellsCount = int64_t(cells().size());
     // The cached state matches the node now, and the new sub-groups have never been laid out: only this group and
     // its own cells need invalidating.
     m_needsReload = false;

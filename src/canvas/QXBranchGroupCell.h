@@ -114,17 +114,18 @@ protected:
 private:
     // The inherited invalidation of the whole subtree and of the group's own cells.
     void invalidateSubtree();
+    // reloadBranches with the group's layout type, found by the caller.
+    void reloadBranchesOfType(int32_t type);
     std::shared_ptr<QXCompactLayout> m_compactLayout;
     std::shared_ptr<QXBranchCell> m_branchCell;
     std::shared_ptr<QXLayoutCell> m_boundaryCell;
     std::shared_ptr<QXLayoutCell> m_collapseCell;
-    int32_t m_phType = 0;
-    uint64_t m_phIndex = 0;
-    int32_t m_layoutType = 0;
-    int32_t m_dealtType = 0;
     // The group of the main branch above, set by the parent group that made this one (none at the top two levels).
     std::weak_ptr<QXBranchGroupCell> m_mainGroup;
+    uint64_t m_phIndex = 0;
+    int32_t m_phType = 0;
+    int32_t m_layoutType = 0;
+    int32_t m_dealtType = 0;
     bool m_collapsed = false;
-    int64_t m_subcellsCount = 0;
     bool m_needsReload = false;
 };

@@ -45,16 +45,6 @@ void QXLayoutCell::invalidate() {
     m_style.reset();
 }
 
-Rect QXLayoutCell::frame() {
-    performLayoutIfNeeded();
-    return m_frame;
-}
-
-Rect QXLayoutCell::bounds() {
-    performLayoutIfNeeded();
-    return m_bounds;
-}
-
 void QXLayoutCell::setOrigin(Point origin) {
     m_frame.origin = origin;
     invalidateTransform();
@@ -119,11 +109,29 @@ bool isTranslation(const platform::AffineTransform& t) {
     return t.m11 == 1 && t.m22 == 1 && t.m12 == 0 && t.m21 == 0 && !std::signbit(t.m12) && !std::signbit(t.m21);
 }
 
+// AffineTransform::translate of the translation by `offset`, computed as it computes it: the same bits.
+Point translatedOffset(Point offset, double x, double y) {
+    return {x * 1.0 + y * 0.0 + offset.x, x * 0.0 + y * 1.0 + offset.y};
+}
+
 } // namespace
 
 void QXLayoutCell::calculateTransform() {
     if (!m_hasValidLayout)
         performLayout();
+    // Most cells are placed by translations alone within a parent placed so: the offset follows from the parent's
+    // without building transforms.
+    if (m_parent && !(m_bounds.size != m_frame.size && m_frame.size.width != 0 && m_frame.size.height != 0)) {
+        if (!m_parent->m_hasValidTransform)
+            m_parent->calculateTransform();
+        if (!m_parent->m_scaledTransforms) {
+            const Point placed = translatedOffset(m_parent->m_canvasOffset, m_frame.origin.x, m_frame.origin.y);
+            m_canvasOffset = translatedOffset(placed, -m_bounds.origin.x, -m_bounds.origin.y);
+            m_scaledTransforms.reset();
+            m_hasValidTransform = true;
+            return;
+        }
+    }
     platform::AffineTransform t;
     if (m_parent) {
         t = m_parent->transLocalToCanvas();
@@ -166,13 +174,29 @@ void QXLayoutCell::setNeedsDisplay() {
         m_context->view()->setNeedsDisplayInRect(rect);
 }
 
+// A cell placed by translations maps a point or a size to the canvas as its translation does, with the same
+// arithmetic, without making the transform.
+Point QXLayoutCell::pointInCanvas(Point point) {
+    if (!m_hasValidTransform)
+        calculateTransform();
+    return m_scaledTransforms ? m_scaledTransforms->localToCanvas.transformPoint(point)
+                              : translatedOffset(m_canvasOffset, point.x, point.y);
+}
+
+Size QXLayoutCell::sizeInCanvas(Size size) {
+    if (!m_hasValidTransform)
+        calculateTransform();
+    return m_scaledTransforms ? m_scaledTransforms->localToCanvas.transformSize(size)
+                              : Size{size.width * 1.0 + size.height * 0.0, size.width * 0.0 + size.height * 1.0};
+}
+
 Point QXLayoutCell::convertPointToCell(Point point, QXLayoutCell* cell) {
-    Point p = transLocalToCanvas().transformPoint(point);
+    Point p = pointInCanvas(point);
     return cell ? cell->transCanvasToLocal().transformPoint(p) : p;
 }
 
 Size QXLayoutCell::convertSizeToCell(Size size, QXLayoutCell* cell) {
-    Size s = transLocalToCanvas().transformSize(size);
+    Size s = sizeInCanvas(size);
     return cell ? cell->transCanvasToLocal().transformSize(s) : s;
 }
 

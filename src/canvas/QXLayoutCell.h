@@ -45,9 +45,17 @@ public:
     QXNode* node() const { return m_node.get(); }
     const std::shared_ptr<QXNode>& nodePtr() const { return m_node; }
 
-    // Laid out first when needed.
-    platform::Rect frame();
-    platform::Rect bounds();
+    // Laid out first when needed. Layouts ask for them again and again: the check is the caller's.
+    platform::Rect frame() {
+        if (!m_hasValidLayout)
+            performLayoutIfNeeded();
+        return m_frame;
+    }
+    platform::Rect bounds() {
+        if (!m_hasValidLayout)
+            performLayoutIfNeeded();
+        return m_bounds;
+    }
     platform::Point origin() const { return m_frame.origin; }
     void setOrigin(platform::Point origin);
     void setFrame(const platform::Rect& frame);
@@ -152,6 +160,9 @@ protected:
     void calculateTransform();
 
 private:
+    // A local point or size in canvas space.
+    platform::Point pointInCanvas(platform::Point point);
+    platform::Size sizeInCanvas(platform::Size size);
     QXLayoutContext* m_context;
     QXLayoutCell* m_parent;
     std::shared_ptr<QXNode> m_node;

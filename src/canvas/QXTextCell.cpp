@@ -73,6 +73,11 @@ std::shared_ptr<const QXTextAttributes> sharedAttributes(QXTextAttributes attrib
 }
 } // namespace
 
+const std::vector<std::pair<size_t, size_t>>& QXTextCell::misspellRanges() const {
+    static const std::vector<std::pair<size_t, size_t>> none;
+    return m_misspellRanges ? *m_misspellRanges : none;
+}
+
 const QXTextAttributes& QXTextCell::textAttributes() const {
     static const QXTextAttributes none;
     return m_attributes ? *m_attributes : none;
@@ -122,7 +127,7 @@ void QXTextCell::calcLayout() {
     Size used = m_lines.usedSize();
     m_textSize = {std::ceil(used.width), std::ceil(used.height)};
     bool wordWrap = own ? own->documentWordWrap() : true;
-    m_lineBreak = ((!isFloating() && !wordWrap) || ctx->isWindowsCompatibleLayout()) ? 4 : 0;
+    m_keepsLines = (!isFloating() && !wordWrap) || ctx->isWindowsCompatibleLayout();
     m_branchMinLength = own ? own->documentBranchMinLength() : 0;
     m_validTextLayout = true;
 }
@@ -161,7 +166,7 @@ Size QXTextCell::cellSize() {
     Size box = cellBoxSize();
     const bool floating = isFloating();
     double minW = floating ? 40 : m_branchMinLength;
-    double c = m_lineBreak ? std::max(m_textSize.width, minW) : std::min(1200.0, std::max(minW, box.width));
+    double c = m_keepsLines ? std::max(m_textSize.width, minW) : std::min(1200.0, std::max(minW, box.width));
     if (c != m_containerWidth) {
         // Lines laid out wider than the text stay as they are; only a narrower container wraps again.
         if (c < m_textSize.width || m_containerWidth < m_textSize.width)
@@ -191,7 +196,9 @@ void QXTextCell::setBoxSize(Size size) {
     if (rounded == m_boxSize)
         return;
     m_boxSize = rounded;
+    // Laid out for the box: the frame asked for next is this layout's, not another's.
     layout();
+    setHasValidLayout(true);
 }
 
 void QXTextCell::layout() {
@@ -294,10 +301,10 @@ void QXTextCell::draw() {
         graphics->fillRect(T);
     }
     context()->textMeasurer().draw(m_text, shown, m_containerWidth, {T.origin.x + shift.x, T.maxY() + shift.y});
-    if (m_misspellRanges.empty())
+    if (!m_misspellRanges)
         return;
     std::vector<std::pair<Point, double>> marks;
-    for (const auto& [location, length] : m_misspellRanges)
+    for (const auto& [location, length] : *m_misspellRanges)
         for (const auto& line : m_lines.lines) {
             if (location >= line.start + line.length || location + length <= line.start)
                 continue;
@@ -313,7 +320,7 @@ void QXTextCell::draw() {
 void QXTextCell::checkSpelling(const std::string* text) {
     auto* ctx = context();
     if (!m_hasStorage || !ctx || !ctx->showSpelling()) {
-        m_misspellRanges.clear();
+        m_misspellRanges.reset();
         return;
     }
     if (text && !m_reloadSpelling && *text == m_text)
@@ -327,7 +334,9 @@ void QXTextCell::checkSpelling(const std::string* text) {
             if (const auto& words = document->ignoredWords())
                 checker.setIgnoredWords({words->begin(), words->end()}, tag);
     }
-    m_misspellRanges = checker.misspelledRanges(checked, tag);
+    auto ranges = checker.misspelledRanges(checked, tag);
+    m_misspellRanges =
+        ranges.empty() ? nullptr : std::make_unique<std::vector<std::pair<size_t, size_t>>>(std::move(ranges));
     m_reloadSpelling = false;
 }
 
@@ -339,14 +348,14 @@ void QXTextCell::spellingChanged() {
 
 std::optional<std::pair<size_t, size_t>> QXTextCell::misspellRangeAtPoint(Point point) {
     Rect b = bounds();
-    if (!b.contains(point) || !m_hasStorage || !context() || !context()->showSpelling() || m_misspellRanges.empty() ||
+    if (!b.contains(point) || !m_hasStorage || !context() || !context()->showSpelling() || !m_misspellRanges ||
         !m_validTextLayout)
         return std::nullopt;
     Point inContainer{point.x, b.size.height - point.y};
     size_t index = context()->textMeasurer().byteIndexAtPoint(m_text, textAttributes(), m_containerWidth, inContainer);
     if (index >= m_text.size())
         return std::nullopt;
-    for (const auto& range : m_misspellRanges)
+    for (const auto& range : *m_misspellRanges)
         if (index >= range.first && index < range.first + range.second)
             return range;
     return std::nullopt;

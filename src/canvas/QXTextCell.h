@@ -37,11 +37,11 @@ public:
     // A left press on a floating comment: a double press edits it in place; otherwise as trackFloatingPress.
     bool trackMouse(const platform::Event& event) override;
     // Lines wrap within the box (0) or keep their natural width (4).
-    uint64_t lineBreak() const { return m_lineBreak; }
+    uint64_t lineBreak() const { return m_keepsLines ? 4 : 0; }
 
     const std::string& text() const { return m_text; }
     // Misspelled byte ranges (location, length) of the text.
-    const std::vector<std::pair<size_t, size_t>>& misspellRanges() const { return m_misspellRanges; }
+    const std::vector<std::pair<size_t, size_t>>& misspellRanges() const;
     std::optional<std::string> misspellWordAtPoint(platform::Point point);
     void correctSpellingAtPoint(const std::string& replacement, platform::Point point);
     void spellingChanged();
@@ -64,15 +64,17 @@ private:
 
     std::string m_text;
     std::shared_ptr<const QXTextAttributes> m_attributes; // cells of equal attributes share one copy
-    std::vector<std::pair<size_t, size_t>> m_misspellRanges;
+    // Made for text with misspelled words only: a map's titles are many.
+    std::unique_ptr<std::vector<std::pair<size_t, size_t>>> m_misspellRanges;
     platform::Size m_textSize;
     platform::Size m_boxSize;
-    uint64_t m_lineBreak = 0;
     double m_containerWidth = 1200;
     QXTextMeasurer::Layout m_lines;
-    bool m_hasStorage = false;
-    bool m_disableDrawing = false;
-    bool m_validTextLayout = false;
-    bool m_reloadSpelling = false;
     float m_branchMinLength = 0; // the document's, read with the text layout: every size asked reads it
+    // Flags of a bit each: with the length above they fill one word.
+    bool m_keepsLines : 1 = false; // lines keep their natural width rather than wrapping within the box
+    bool m_hasStorage : 1 = false;
+    bool m_disableDrawing : 1 = false;
+    bool m_validTextLayout : 1 = false;
+    bool m_reloadSpelling : 1 = false;
 };

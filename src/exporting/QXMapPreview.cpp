@@ -233,10 +233,16 @@ public:
             return QXTextMeasurer::shared().layout(text, attributes, width);
         std::lock_guard lock(m_mutex);
         m_largest = std::max(m_largest, size);
-        Asked& asked = m_asked[size];
+        // Texts mostly come in the font of the one before: its metrics and record are looked up again only for
+        // another font.
+        const void* face = attributes.font ? attributes.font->identity() : nullptr;
+        const double fontSize = attributes.font ? attributes.font->pointSize() : 0;
+        if (!m_recent.metrics || m_recent.face != face || m_recent.fontSize != fontSize || m_recent.size != size)
+            m_recent = {face, fontSize, size, &metricsOf(attributes), &m_asked[size]};
+        Asked& asked = *m_recent.asked;
         if (++asked.count <= KeptPerSize)
             asked.calls.push_back({text, indexOf(attributes), width});
-        return glanced(text, attributes, metricsOf(attributes), width);
+        return glanced(text, attributes, *m_recent.metrics, width);
     }
 
     void draw(const std::string& text, const QXTextAttributes& attributes, double width,
@@ -285,36 +291,56 @@ private:
     };
     static constexpr size_t KeptPerSize = 20000;
 
+    // Adds the advances of the characters from `i` to `stop`, and the kerning of each printable pair, to `natural`;
+    // stops before a printable character whose pair is not measured yet and returns its place (`stop` when none).
+    // Every character of every title passes here: with nothing measured in the loop, its sum stays in a register.
+    [[gnu::noinline]] static size_t addAdvances(const unsigned char* bytes, size_t i, size_t stop,
+                                                const Metrics& metrics, double& natural, unsigned char& previous) {
+        double sum = natural;
+        unsigned last = previous;
+        const double* advances = metrics.advances;
+        const float* pairs = metrics.kerning.data();
+        const double em = metrics.em, accented = metrics.advances[size_t('o')];
+        for (; i < stop; ++i) {
+            const unsigned byte = bytes[i];
+            if (byte - 0x20u < 0x7Fu - 0x20u) {
+                const float known = pairs[last * 128 + byte];
+                if (std::isnan(known)) [[unlikely]]
+                    break;
+                sum += advances[byte];
+                sum += known;
+                last = byte;
+                continue;
+            }
+            last = 0;
+            if (byte >= 0xE0)
+                sum += em;
+            else if (byte >= 0xC0)
+                sum += accented;
+        }
+        natural = sum;
+        previous = static_cast<unsigned char>(last);
+        return i;
+    }
+
     // Each paragraph on lines of one height, wrapped as often as its width needs.
     static Layout glanced(const std::string& text, const QXTextAttributes& attributes, Metrics& metrics,
                           double width) {
         Layout result;
         double y = 0;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
         for (size_t start = 0;;) {
             const size_t end = text.find('\n', start);
             const size_t stop = end == std::string::npos ? text.size() : end;
             double natural = 0;
             unsigned char previous = 0;
-            // Every character of every title passes here: the tables are read through plain pointers.
-            const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-            const double* advances = metrics.advances;
-            const float* pairs = metrics.kerning.data();
-            for (size_t i = start; i < stop; ++i) {
+            // A pair met for the first time is measured and added as the loop would add it, and the loop goes on.
+            for (size_t i = addAdvances(bytes, start, stop, metrics, natural, previous); i < stop;
+                 i = addAdvances(bytes, i + 1, stop, metrics, natural, previous)) {
                 const unsigned char byte = bytes[i];
-                if (byte >= 0x20 && byte < 0x7F) {
-                    natural += advances[byte];
-                    float known = pairs[previous * 128 + byte];
-                    if (std::isnan(known)) [[unlikely]]
-                        known = measuredKerning(metrics, attributes, previous, byte);
-                    natural += known;
-                    previous = byte;
-                    continue;
-                }
-                previous = 0;
-                if (byte >= 0xE0)
-                    natural += metrics.em;
-                else if (byte >= 0xC0)
-                    natural += metrics.advances[size_t('o')];
+                natural += metrics.advances[byte];
+                natural += measuredKerning(metrics, attributes, previous, byte);
+                previous = byte;
             }
             const bool wraps = width > 0 && natural > width;
             const int count = wraps ? int(std::ceil(natural / width)) : 1;
@@ -385,6 +411,15 @@ private:
     mutable double m_largest = 0;
     mutable std::deque<Metrics> m_metrics;
     mutable std::map<double, Asked> m_asked;
+    // The font of the text measured last, with its metrics and record.
+    struct Recent {
+        const void* face = nullptr;
+        double fontSize = 0;
+        double size = 0;
+        Metrics* metrics = nullptr;
+        Asked* asked = nullptr;
+    };
+    mutable Recent m_recent;
     mutable std::vector<QXTextAttributes> m_attributes;
 };
 
