@@ -78,7 +78,7 @@ void QXLayoutContext::walkRootGroup(QXBranchGroupCell* group, bool iterateOnly, 
     if (group->isCollapsed())
         return;
     for (const auto& cell : group->cells())
-        if (auto* sub = dynamic_cast<QXBranchGroupCell*>(cell.get()))
+        if (auto* sub = QXBranchGroupCell::groupOf(cell.get()))
             walkRootGroup(sub, iterateOnly, lists);
 }
 

@@ -595,7 +595,11 @@ AffineTransform Graphics::currentTransform() const {
 }
 
 double Graphics::pixelsPerUnit() const {
-    return m_keepsShapes ? 0 : std::sqrt(std::fabs(currentTransform().determinant()));
+    if (m_keepsShapes)
+        return 0;
+    // The determinant of currentTransform(), term for term.
+    const cairo_matrix_t& m = userToDevice();
+    return std::sqrt(std::fabs(m.xx * -m.yy - -m.yx * m.xy));
 }
 
 double Graphics::largestPixelCoverage(Size box) const {
@@ -615,6 +619,9 @@ void Graphics::setCurrentTransform(const AffineTransform& t) {
 }
 
 void Graphics::concat(const AffineTransform& t) {
+    // As cairo takes an identity: no change.
+    if (t.isIdentity())
+        return;
     PendingTransform change;
     cairo_matrix_init(&change.matrix, t.m11, t.m12, t.m21, t.m22, t.tX, t.tY);
     transformBy(change);
@@ -1311,10 +1318,20 @@ int32_t fixedFromDevice(double value) {
     return int32_t(uint32_t(bits));
 }
 
-// The 8-bit product of two 8-bit fractions, rounded with `bias` as the blend in question rounds.
-uint32_t multiplied(uint32_t value, uint32_t factor, uint32_t bias) {
-    const uint32_t t = value * factor + bias;
-    return (t + (t >> 8)) >> 8;
+// Two 8-bit channels in the low bytes of a word's halves, worked on at once.
+constexpr uint32_t PairLanes = 0x00ff00ff;
+
+// The 8-bit products of both channels and an 8-bit fraction, each rounded with `bias` as the blend in question rounds:
+// (t + t / 256) / 256 of t = value * factor + bias.
+uint32_t multipliedPair(uint32_t pair, uint32_t factor, uint32_t bias) {
+    const uint32_t t = pair * factor + bias * 0x00010001u;
+    return ((t + ((t >> 8) & PairLanes)) >> 8) & PairLanes;
+}
+
+// The sums of both channels, each cut to 255.
+uint32_t addedPair(uint32_t a, uint32_t b) {
+    const uint32_t t = a + b;
+    return (t | (0x01000100u - ((t >> 8) & 0x00010001u))) & PairLanes;
 }
 
 // A plain colour as cairo hands it to its blends: premultiplied 16-bit channels cut to their high bytes.
@@ -1332,25 +1349,21 @@ uint32_t premultipliedPixel(double red, double green, double blue, double alpha)
 uint32_t blendedPixel(uint32_t destination, uint32_t pixel, uint32_t coverage) {
     if (coverage == 0)
         return destination;
-    uint32_t out = 0;
+    // Red and blue, then alpha and green.
+    const uint32_t pixelLow = pixel & PairLanes, pixelHigh = (pixel >> 8) & PairLanes;
+    const uint32_t destinationLow = destination & PairLanes, destinationHigh = (destination >> 8) & PairLanes;
     if (pixel >> 24 == 0xff) {
         if (coverage == 0xff)
             return pixel;
-        for (int shift = 0; shift < 32; shift += 8)
-            out |= std::min(multiplied((pixel >> shift) & 0xff, coverage, 0x7f) +
-                                multiplied((destination >> shift) & 0xff, 0xff - coverage, 0x7f),
-                            0xffu)
-                   << shift;
-        return out;
+        const uint32_t kept = 0xff - coverage;
+        return addedPair(multipliedPair(pixelLow, coverage, 0x7f), multipliedPair(destinationLow, kept, 0x7f)) |
+               addedPair(multipliedPair(pixelHigh, coverage, 0x7f), multipliedPair(destinationHigh, kept, 0x7f)) << 8;
     }
-    uint32_t source = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        source |= multiplied((pixel >> shift) & 0xff, coverage, 0x80) << shift;
-    const uint32_t remaining = 0xff - (source >> 24);
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= std::min(multiplied((destination >> shift) & 0xff, remaining, 0x80) + ((source >> shift) & 0xff), 0xffu)
-               << shift;
-    return out;
+    const uint32_t sourceLow = multipliedPair(pixelLow, coverage, 0x80);
+    const uint32_t sourceHigh = multipliedPair(pixelHigh, coverage, 0x80);
+    const uint32_t remaining = 0xff - (sourceHigh >> 16);
+    return addedPair(multipliedPair(destinationLow, remaining, 0x80), sourceLow) |
+           addedPair(multipliedPair(destinationHigh, remaining, 0x80), sourceHigh) << 8;
 }
 
 } // namespace
