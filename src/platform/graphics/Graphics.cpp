@@ -564,9 +564,9 @@ void Graphics::transformBy(const PendingTransform& change) {
         refused = !isInvertible(next);
         break;
     case PendingTransform::Concat:
-        if (isInvertible(change.matrix) && isIdentity(change.matrix))
-            return;
         refused = !isInvertible(change.matrix);
+        if (!refused && isIdentity(change.matrix))
+            return;
         cairo_matrix_multiply(&next, &change.matrix, &s.ctm);
         break;
     case PendingTransform::Translate:
@@ -582,8 +582,8 @@ void Graphics::transformBy(const PendingTransform& change) {
         cairo_matrix_rotate(&next, change.a);
         break;
     }
-    m_pendingTransforms.push_back(change);
-    m_pendingTransforms.back().depth = m_states.size() - 1;
+    PendingTransform& pending = m_pendingTransforms.emplace_back(change);
+    pending.depth = m_states.size() - 1;
     s.ctm = next;
     if (refused || !isInvertible(next))
         cr();
@@ -623,7 +623,7 @@ void Graphics::concat(const AffineTransform& t) {
     if (t.isIdentity())
         return;
     PendingTransform change;
-    cairo_matrix_init(&change.matrix, t.m11, t.m12, t.m21, t.m22, t.tX, t.tY);
+    change.matrix = {t.m11, t.m12, t.m21, t.m22, t.tX, t.tY};
     transformBy(change);
 }
 
@@ -1381,10 +1381,15 @@ bool Graphics::blendTinyRect(const Rect& rect) {
     const cairo_matrix_t& m = userToDevice();
     if (m.xy != 0 || m.yx != 0)
         return false;
-    const double red = s.fill.redComponent(), green = s.fill.greenComponent(), blue = s.fill.blueComponent(),
-                 alpha = s.fill.alphaComponent();
-    if (!std::isfinite(red) || !std::isfinite(green) || !std::isfinite(blue) || !std::isfinite(alpha))
-        return false;
+    const bool sameColour = m_direct.colour == s.fill;
+    uint32_t pixel = m_direct.pixel;
+    if (!sameColour) {
+        const double red = s.fill.redComponent(), green = s.fill.greenComponent(), blue = s.fill.blueComponent(),
+                     alpha = s.fill.alphaComponent();
+        if (!std::isfinite(red) || !std::isfinite(green) || !std::isfinite(blue) || !std::isfinite(alpha))
+            return false;
+        pixel = premultipliedPixel(red, green, blue, alpha);
+    }
     // The corners in device space as cairo transforms a path's points, then its box in fixed point.
     const Rect r = rect.standardized();
     const double x0 = m.xx * r.minX() + m.xy * r.minY() + m.x0, x1 = m.xx * r.maxX() + m.xy * r.minY() + m.x0;
@@ -1395,6 +1400,10 @@ bool Graphics::blendTinyRect(const Rect& rect) {
         return false;
     if (!beginDirectPixels())
         return false;
+    if (!sameColour) {
+        m_direct.colour = s.fill;
+        m_direct.pixel = pixel;
+    }
     const int width = m_direct.width, height = m_direct.height;
     const int32_t left = std::max(std::min(fixedFromDevice(x0), fixedFromDevice(x1)), 0);
     const int32_t right = std::min(std::max(fixedFromDevice(x0), fixedFromDevice(x1)), width * 256);
@@ -1402,7 +1411,6 @@ bool Graphics::blendTinyRect(const Rect& rect) {
     const int32_t bottom = std::min(std::max(fixedFromDevice(y0), fixedFromDevice(y1)), height * 256);
     if (left >= right || top >= bottom)
         return true;
-    const uint32_t pixel = premultipliedPixel(red, green, blue, alpha);
     uint8_t* data = m_direct.data;
     const size_t stride = m_direct.stride;
     const auto blend = [&](int x, int y, uint32_t coverage) {
@@ -1461,11 +1469,12 @@ bool Graphics::beginDirectPixels() const {
     if (offsetX != 0 || offsetY != 0 || scaleX != 1 || scaleY != 1)
         return false;
     cairo_surface_flush(m_surface);
-    m_direct = {true,
-                cairo_image_surface_get_data(m_surface),
-                size_t(cairo_image_surface_get_stride(m_surface)),
-                cairo_image_surface_get_width(m_surface),
-                cairo_image_surface_get_height(m_surface)};
+    m_direct = {};
+    m_direct.active = true;
+    m_direct.data = cairo_image_surface_get_data(m_surface);
+    m_direct.stride = size_t(cairo_image_surface_get_stride(m_surface));
+    m_direct.width = cairo_image_surface_get_width(m_surface);
+    m_direct.height = cairo_image_surface_get_height(m_surface);
     return true;
 }
 

@@ -267,6 +267,9 @@ private:
         size_t stride = 0;
         int width = 0, height = 0;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        // The colour blended last and its premultiplied pixel.
+        std::optional<Color> colour;
+        uint32_t pixel = 0;
     };
     mutable DirectPixels m_direct;
     bool m_keepsShapes = false; // vector and recording outputs
