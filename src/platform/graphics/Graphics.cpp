@@ -562,6 +562,8 @@ void Graphics::transformBy(const PendingTransform& change) {
     case PendingTransform::Set:
         next = change.matrix;
         refused = !isInvertible(next);
+        if (isIdentity(next))
+            cairo_matrix_init_identity(&next);
         break;
     case PendingTransform::Concat:
         refused = !isInvertible(change.matrix);
@@ -578,6 +580,8 @@ void Graphics::transformBy(const PendingTransform& change) {
         cairo_matrix_scale(&next, change.a, change.b);
         break;
     case PendingTransform::Rotate:
+        if (change.a == 0)
+            return;
         refused = !std::isfinite(change.a);
         cairo_matrix_rotate(&next, change.a);
         break;
