@@ -81,6 +81,21 @@ bool QXBranchGroupCell::shouldFixAntialiasing() {
            (name == QXLayoutMindMapName || name == QXLayoutTopDownName || name == QXLayoutLeftRightName);
 }
 
+void QXBranchGroupCell::display() {
+    // Most groups of a large map draw nothing of their own (no placeholder, collapse button, lines to sub-branches,
+    // nor the underline of a frameless branch): they set up no drawing state.
+    if (m_phType == 0 && !m_collapseCell && std::none_of(cells().begin(), cells().end(), [](const auto& cell) {
+            auto* sub = groupOf(cell.get());
+            return sub && sub->branchCell();
+        })) {
+        auto* branch = branchNode();
+        const auto& own = style();
+        if (!branch || !own || !m_branchCell || branch->level() == 0 || own->branchFrameType() != 0)
+            return;
+    }
+    QXLayoutCell::display();
+}
+
 void QXBranchGroupCell::draw() {
     drawGroupCell(true);
     if (m_phType != 0)
@@ -142,7 +157,7 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
     // A group without sub-branches has no lines to draw: no clip is set up for them.
     const bool hasLines = std::any_of(cells().begin(), cells().end(),
                                       [](const auto& cell) {
-                                          auto* sub = dynamic_cast<QXBranchGroupCell*>(cell.get());
+                                          auto* sub = groupOf(cell.get());
                                           return sub && sub->branchCell();
                                       }) &&
                           !isCollapsed();
@@ -163,14 +178,10 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
         const QXStyleNode* askedStyle = nullptr;
         bool askedUnseen = false;
         for (const auto& cell : cells()) {
-            auto* sub = dynamic_cast<QXBranchGroupCell*>(cell.get());
+            auto* sub = groupOf(cell.get());
             if (!sub || !sub->branchCell())
                 continue;
             QXBranchCell* subBranch = sub->branchCell();
-            // The line runs from the start point to the sub-branch: the box must hold both (an empty rect would
-            // leave the union unchanged).
-            if (visible && !sub->frame().united(Rect{start.x, start.y, 1, 1}).insetBy(-20, -20).intersects(*visible))
-                continue;
             auto subStyle = subBranch->style();
             if (!subStyle)
                 continue;
@@ -179,6 +190,10 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
                 askedUnseen = QXBranchLineDrawer::isUnseen(askedStyle, *graphics);
             }
             if (graphics && askedUnseen)
+                continue;
+            // The line runs from the start point to the sub-branch: the box must hold both (an empty rect would
+            // leave the union unchanged).
+            if (visible && !sub->frame().united(Rect{start.x, start.y, 1, 1}).insetBy(-20, -20).intersects(*visible))
                 continue;
             const int32_t t = sub->layoutType();
             const Rect f = subBranch->frame();

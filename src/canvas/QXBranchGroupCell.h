@@ -85,6 +85,7 @@ public:
     void layoutSubcellsBelow(const std::vector<std::shared_ptr<QXLayoutCell>>& cells);
 
     // Drawing of the lines to the sub-groups, the underline and the collapse button (QXBranchGroupCell+Drawing.cpp).
+    void display() override;
     void draw() override;
     void drawGroupCell(bool drawLines);
     // Thin lines are drawn aliased when the context asks and one unit is between 0.9 and 2.5 pixels high.

@@ -75,10 +75,11 @@ void QXLayoutContext::walkRootGroup(QXBranchGroupCell* group, bool iterateOnly, 
             lists[Boundaries].push_back(group->boundaryCell());
         iterateOnly = false;
     }
-    if (group->isCollapsed())
+    // A group without cells has nothing below it to walk: its style is not asked whether it is collapsed.
+    if (group->cells().empty() || group->isCollapsed())
         return;
     for (const auto& cell : group->cells())
-        if (auto* sub = dynamic_cast<QXBranchGroupCell*>(cell.get()))
+        if (auto* sub = QXBranchGroupCell::groupOf(cell.get()))
             walkRootGroup(sub, iterateOnly, lists);
 }
 

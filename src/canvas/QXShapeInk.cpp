@@ -66,14 +66,22 @@ bool QXShapeInk::drawAveraged(const platform::Rect& frame, const QXStyleNode* st
     const platform::Rect box = frame.insetBy(-QXCellInkMargin, -QXCellInkMargin);
     if (!(pixels > 0) || box.width() * pixels > LargestSide || box.height() * pixels > LargestSide)
         return false;
-    auto& known = m_known[{style, frame.width(), frame.height(), attributes.lineWidth, attributes.level}];
-    auto found = std::find_if(known.begin(), known.end(), [&](const Known& entry) {
+    Key key{style, frame.width(), frame.height(), attributes.lineWidth, attributes.level};
+    const auto same = [&](const Known& entry) {
         return entry.fill == attributes.fill && entry.altfill == attributes.altfill &&
                entry.linecolor == attributes.linecolor;
-    });
-    if (found == known.end())
-        found = known.insert(known.end(), {attributes.fill, attributes.altfill, attributes.linecolor,
-                                           meanInk(frame, QXCellInkMargin, style, attributes)});
+    };
+    const Known* found = m_last;
+    if (!found || key != m_lastKey || !same(*found)) {
+        auto& known = m_known[key];
+        auto at = std::find_if(known.begin(), known.end(), same);
+        if (at == known.end())
+            at = known.insert(known.end(), {attributes.fill, attributes.altfill, attributes.linecolor,
+                                            meanInk(frame, QXCellInkMargin, style, attributes)});
+        found = &*at;
+        m_last = found;
+        m_lastKey = std::move(key);
+    }
     // Ink that covers under a 255th of its pixel changes none, as for a whole cell.
     if (platform::Graphics::pixelCoverage(box.size, pixels) * found->ink.alphaComponent() >=
         platform::Graphics::UnseenCoverage) {

@@ -38,4 +38,7 @@ private:
     };
     using Key = std::tuple<const QXStyleNode*, double, double, std::optional<float>, std::optional<int64_t>>;
     std::map<Key, std::vector<Known>> m_known;
+    // The shape asked last: a large map asks for few, one after another.
+    Key m_lastKey;
+    const Known* m_last = nullptr;
 };

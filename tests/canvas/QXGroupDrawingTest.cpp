@@ -1,8 +1,12 @@
 #include "canvas/CanvasTestSupport.h"
 #include "canvas/QXBranchBoundaryCell.h"
 #include "canvas/RecordingRenderer.h"
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -26,10 +30,14 @@ struct GroupDrawingTest : ::testing::Test {
         context->performLayoutIfNeeded();
         return dynamic_cast<QXBranchGroupCell*>(context->branchCellForNode(branch)->parent());
     }
-    std::vector<std::string> record(QXLayoutCell* cell) {
+    // What the cell draws, or (with `displayed`) what its display draws into the current graphics.
+    std::vector<std::string> record(QXLayoutCell* cell, bool displayed = false) {
         recorder.operations.clear();
         recorder.paths.clear();
-        cell->draw();
+        if (displayed)
+            cell->display();
+        else
+            cell->draw();
         std::vector<std::string> result;
         size_t path = 0;
         for (const auto& op : recorder.operations) {
@@ -63,6 +71,50 @@ TEST_F(GroupDrawingTest, CollapsedGroupDrawsPlusAndNoLines) {
     EXPECT_EQ(record(g), (Ops{"clip: M -65.71 -18.57, L 0 -18.57, L 0 18.57, L -65.71 18.57, Z",
                               "stroke: M 0 0, L 7 0, Z", "gradient: " + button,
                               "stroke: M 4.2 0.5, L 10.8 0.5, M 7.5 -2.8, L 7.5 3.8", "stroke: " + button}));
+}
+
+// A group's display draws what the group draws; one with nothing of its own to draw sets up no state for it.
+TEST_F(GroupDrawingTest, DisplayDrawsWhatTheGroupDraws) {
+    auto bitmap = platform::BitmapImageRep::make(400, 300);
+    auto graphics = platform::Graphics::withBitmap(bitmap);
+    platform::Graphics::CurrentScope current(*graphics);
+    auto leafStyle = context->styleForNode(leaf.get());
+    const struct {
+        const char* name;
+        std::function<QXBranchGroupCell*()> setUp;
+        bool drawsNothing;
+    } cases[] = {
+        {"a framed leaf",
+         [&] {
+             leafStyle->setBranchFrameType(1);
+             return group(leaf.get());
+         },
+         true},
+        {"a frameless leaf's underline",
+         [&] {
+             leafStyle->setBranchFrameType(0);
+             return group(leaf.get());
+         },
+         false},
+        {"a framed leaf's placeholder",
+         [&] {
+             leafStyle->setBranchFrameType(1);
+             auto* g = group(leaf.get());
+             g->setPlaceholderType(1, 0);
+             return g;
+         },
+         false},
+        {"a group's lines and button", [&] { return group(sub.get()); }, false},
+        {"the root's lines", [&] { return group(root.get()); }, false},
+    };
+    for (const auto& [name, setUp, drawsNothing] : cases) {
+        auto* g = setUp();
+        ASSERT_TRUE(g) << name;
+        const Ops drawn = record(g);
+        EXPECT_EQ(drawn.empty(), drawsNothing) << name;
+        EXPECT_EQ(record(g, true), drawn) << name;
+        g->setPlaceholderType(0, 0);
+    }
 }
 
 TEST_F(GroupDrawingTest, CollapseButtonShapes) {

@@ -1165,3 +1165,86 @@ TEST(Graphics, TinyRectanglesOnAClearBitmapAreWithinALevel) {
                             << x << " pixel " << px << "," << py;
         }
 }
+
+// A state reaches cairo only when something is drawn in it: a drawing made while every step was handed to cairo at
+// once (as the context's user asks for it) and one made while the steps waited come out the same, to the pixel and to
+// the bit of the transform.
+TEST(Graphics, StatesWaitingForCairoDrawAsAtOnce) {
+    using Step = std::function<void(Graphics&)>;
+    const Step save = [](Graphics& g) { g.saveState(); };
+    const Step restore = [](Graphics& g) { g.restoreState(); };
+    const auto translate = [](double x, double y) { return Step([=](Graphics& g) { g.translate(x, y); }); };
+    const auto scale = [](double x, double y) { return Step([=](Graphics& g) { g.scale(x, y); }); };
+    const auto rotate = [](double degrees) { return Step([=](Graphics& g) { g.rotateByDegrees(degrees); }); };
+    const auto concat = [](AffineTransform t) { return Step([=](Graphics& g) { g.concat(t); }); };
+    const auto setTransform = [](AffineTransform t) { return Step([=](Graphics& g) { g.setCurrentTransform(t); }); };
+    const auto clip = [](Rect r) { return Step([=](Graphics& g) { g.clipToRect(r); }); };
+    const auto fill = [](Rect r, Color c) {
+        return Step([=](Graphics& g) {
+            g.setFillColor(c);
+            g.fillRect(r);
+        });
+    };
+    const auto tiny = [](Rect r, Color c) {
+        return Step([=](Graphics& g) {
+            g.setFillColor(c);
+            g.fillTinyRect(r);
+        });
+    };
+    const Step layer = [](Graphics& g) { g.beginTransparencyLayer(); };
+    const Step endLayer = [](Graphics& g) { g.endTransparencyLayer(); };
+    const Color red = Color::rgb(0.9, 0.1, 0.2), blue = Color::rgb(0.1, 0.3, 0.9, 0.6), green = Color::rgb(0, 0.7, 0.2);
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } scripts[] = {
+        {"a state's transforms end with it",
+         {save, translate(3, 2), save, scale(2, 2), restore, fill({0, 0, 5, 4}, red), save, rotate(15), save,
+          concat(AffineTransform::translation(4, 1)), restore, restore, fill({6, 6, 3, 3}, blue), restore,
+          fill({12, 2, 4, 4}, green)}},
+        {"a clip inside moved states",
+         {save, translate(2, 1), save, rotate(20), save, clip({0, 0, 9, 6}), fill({-5, -5, 30, 30}, red), restore,
+          fill({8, 3, 4, 2}, blue), restore, restore, save, scale(1.5, 0.75), clip({1, 1, 12, 20}),
+          fill({0, 0, 20, 20}, green), restore, fill({0, 15, 3, 3}, blue)}},
+        {"tiny rectangles between fills",
+         {save, translate(1.5, 2.25), tiny({0.2, 0.1, 1.3, 0.7}, red), fill({0.5, 0, 2, 2}, blue), save,
+          scale(0.5, 0.5), tiny({3, 3, 2.5, 1.5}, green), tiny({3.4, 3.2, 1, 5}, blue), restore,
+          tiny({1, 0.5, 2, 2}, blue), restore, tiny({10.3, 12.6, 3.5, 0.4}, red), fill({10, 12, 1, 1}, green),
+          tiny({10.5, 12.5, 1, 1}, blue)}},
+        {"a layer in moved states",
+         {save, translate(2, 2), layer, scale(1.5, 1.5), fill({0, 0, 6, 5}, red), save, translate(3, 1),
+          fill({0, 0, 4, 4}, blue), endLayer, fill({8, 8, 4, 4}, green), restore, fill({1, 1, 2, 2}, blue)}},
+        {"a transform set and taken back",
+         {save, translate(5, 5), save, setTransform(AffineTransform::translation(1, 3)), fill({0, 0, 3, 3}, red),
+          restore, fill({0, 0, 3, 3}, blue), restore, save, setTransform(AffineTransform::scaling(2, 2)), restore,
+          fill({14, 0, 4, 4}, green)}},
+    };
+    for (bool flipped : {false, true})
+        for (const auto& [name, steps] : scripts) {
+            std::shared_ptr<BitmapImageRep> drawn[2];
+            std::vector<AffineTransform> transforms[2];
+            for (int atOnce = 0; atOnce < 2; ++atOnce) {
+                drawn[atOnce] = mottledBitmap(20, 18);
+                auto graphics = Graphics::withBitmap(drawn[atOnce], flipped);
+                for (const Step& step : steps) {
+                    step(*graphics);
+                    const AffineTransform t = graphics->currentTransform();
+                    transforms[atOnce].push_back(t);
+                    if (!atOnce)
+                        continue;
+                    // Handed to cairo, the transform is the one the state holds.
+                    cairo_matrix_t m;
+                    cairo_get_matrix(graphics->cairo(), &m);
+                    EXPECT_TRUE(m.xx == t.m11 && m.yx == -t.m12 && m.xy == t.m21 && m.yy == -t.m22 && m.x0 == t.tX &&
+                                m.y0 == graphics->deviceSize().height - t.tY)
+                        << name << (flipped ? " flipped" : "") << " step " << transforms[1].size();
+                }
+                graphics->finish();
+            }
+            EXPECT_EQ(transforms[0], transforms[1]) << name << (flipped ? " flipped" : "");
+            for (int py = 0; py < 18; ++py)
+                for (int px = 0; px < 20; ++px)
+                    ASSERT_EQ(drawn[0]->pixelValue(px, py), drawn[1]->pixelValue(px, py))
+                        << name << (flipped ? " flipped" : "") << " pixel " << px << "," << py;
+        }
+}

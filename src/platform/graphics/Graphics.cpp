@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 namespace platform {
 
@@ -34,6 +35,19 @@ struct Graphics::State {
     // set), or unknown when a clip was set before.
     std::shared_ptr<const std::vector<double>> clipOutlines;
     bool clipOutlinesKnown = true;
+    cairo_matrix_t ctm{}; // user to cairo's device space, as cairo holds it once the transforms waiting are applied
+    // Whether cairo's state was saved for this one (the bottom state needs no save: it is never restored).
+    mutable bool cairoSaved = false;
+};
+
+// A transform waiting to be handed to cairo, with the index of the state it was made in. Each is applied as the
+// cairo call it stands for, so cairo's matrix and inverse come out as when it was applied at once.
+struct Graphics::PendingTransform {
+    enum Kind { Set, Concat, Translate, Scale, Rotate };
+    Kind kind = Concat;
+    cairo_matrix_t matrix{}; // Set, Concat
+    double a = 0, b = 0;     // Translate and Scale by (a, b), Rotate by a radians
+    size_t depth = 0;
 };
 
 namespace {
@@ -296,6 +310,19 @@ Graphics::Graphics(cairo_surface_t* surface, Size deviceSize, double scaleX, dou
         cairo_matrix_init(&base, scaleX, 0, 0, -scaleY, 0, deviceSize.height);
     cairo_set_matrix(m_cr, &base);
     m_states.emplace_back();
+    m_states.back().ctm = base;
+    m_states.back().cairoSaved = true;
+    switch (cairo_surface_get_type(surface)) {
+    case CAIRO_SURFACE_TYPE_PDF:
+    case CAIRO_SURFACE_TYPE_PS:
+    case CAIRO_SURFACE_TYPE_SVG:
+    case CAIRO_SURFACE_TYPE_RECORDING:
+    case CAIRO_SURFACE_TYPE_SCRIPT:
+        m_keepsShapes = true;
+        break;
+    default:
+        break;
+    }
 }
 
 Graphics::~Graphics() {
@@ -355,7 +382,7 @@ std::unique_ptr<Graphics> Graphics::svgWithFile(const std::string& path, Size pa
 void Graphics::showPage() {
     flushPendingStroke();
     if (!m_finished)
-        cairo_show_page(m_cr);
+        cairo_show_page(cr());
 }
 
 Data Graphics::finish(Error* error) {
@@ -366,6 +393,7 @@ Data Graphics::finish(Error* error) {
     while (!m_layers.empty())
         endTransparencyLayer();
     if (!m_output) {
+        endDirectPixels();
         cairo_surface_flush(m_surface); // a bitmap stays usable
         return {};
     }
@@ -445,7 +473,7 @@ void Graphics::saveState() {
     // Copied in place: g++ 12 at -O1 took a moved local's optional shadow for uninitialised.
     m_states.push_back(state());
     m_states.back().layerDepth = m_layers.size();
-    cairo_save(m_cr);
+    m_states.back().cairoSaved = false;
 }
 
 void Graphics::restoreState() {
@@ -455,27 +483,127 @@ void Graphics::restoreState() {
     // What waits was drawn inside the clip the restore ends.
     if (m_states.back().clip != m_states[m_states.size() - 2].clip)
         flushPendingStroke();
+    popState();
+}
+
+void Graphics::popState() {
+    // Transforms of this state that cairo never needed are dropped; what it was given, its restore takes back.
+    while (!m_pendingTransforms.empty() && m_pendingTransforms.back().depth + 1 >= m_states.size())
+        m_pendingTransforms.pop_back();
+    const bool saved = m_states.back().cairoSaved;
     m_states.pop_back();
-    cairo_restore(m_cr);
+    if (saved)
+        cairo_restore(m_cr);
+}
+
+void Graphics::saveCairoState() const {
+    cairo_t* context = cr();
+    if (!state().cairoSaved) {
+        cairo_save(context);
+        state().cairoSaved = true;
+    }
+}
+
+cairo_t* Graphics::cr() const {
+    endDirectPixels();
+    for (const PendingTransform& change : m_pendingTransforms) {
+        if (!m_states[change.depth].cairoSaved) {
+            cairo_save(m_cr);
+            m_states[change.depth].cairoSaved = true;
+        }
+        switch (change.kind) {
+        case PendingTransform::Set:
+            cairo_set_matrix(m_cr, &change.matrix);
+            break;
+        case PendingTransform::Concat:
+            cairo_transform(m_cr, &change.matrix);
+            break;
+        case PendingTransform::Translate:
+            cairo_translate(m_cr, change.a, change.b);
+            break;
+        case PendingTransform::Scale:
+            cairo_scale(m_cr, change.a, change.b);
+            break;
+        case PendingTransform::Rotate:
+            cairo_rotate(m_cr, change.a);
+            break;
+        }
+    }
+    m_pendingTransforms.clear();
+    return m_cr;
+}
+
+const cairo_matrix_t& Graphics::userToDevice() const {
+    // A context in error gives the identity.
+    static const cairo_matrix_t identity{1, 0, 0, 1, 0, 0};
+    return cairo_status(m_cr) != CAIRO_STATUS_SUCCESS ? identity : state().ctm;
+}
+
+namespace {
+// As cairo decides whether a transform can be inverted.
+bool isInvertible(const cairo_matrix_t& m) {
+    const double determinant = m.xx * m.yy - m.yx * m.xy;
+    return std::isfinite(determinant) && determinant != 0;
+}
+
+bool isIdentity(const cairo_matrix_t& m) {
+    return m.xx == 1 && m.yx == 0 && m.xy == 0 && m.yy == 1 && m.x0 == 0 && m.y0 == 0;
+}
+} // namespace
+
+void Graphics::transformBy(const PendingTransform& change) {
+    if (cairo_status(m_cr) != CAIRO_STATUS_SUCCESS)
+        return;
+    State& s = state();
+    cairo_matrix_t next = s.ctm;
+    // Where cairo would refuse the transform, it is handed over at once and the context fails as it always did.
+    bool refused = false;
+    switch (change.kind) {
+    case PendingTransform::Set:
+        next = change.matrix;
+        refused = !isInvertible(next);
+        if (isIdentity(next))
+            cairo_matrix_init_identity(&next);
+        break;
+    case PendingTransform::Concat:
+        refused = !isInvertible(change.matrix);
+        if (!refused && isIdentity(change.matrix))
+            return;
+        cairo_matrix_multiply(&next, &change.matrix, &s.ctm);
+        break;
+    case PendingTransform::Translate:
+        refused = !std::isfinite(change.a) || !std::isfinite(change.b);
+        cairo_matrix_translate(&next, change.a, change.b);
+        break;
+    case PendingTransform::Scale:
+        refused = change.a * change.b == 0 || !std::isfinite(change.a) || !std::isfinite(change.b);
+        cairo_matrix_scale(&next, change.a, change.b);
+        break;
+    case PendingTransform::Rotate:
+        if (change.a == 0)
+            return;
+        refused = !std::isfinite(change.a);
+        cairo_matrix_rotate(&next, change.a);
+        break;
+    }
+    PendingTransform& pending = m_pendingTransforms.emplace_back(change);
+    pending.depth = m_states.size() - 1;
+    s.ctm = next;
+    if (refused || !isInvertible(next))
+        cr();
 }
 
 AffineTransform Graphics::currentTransform() const {
-    cairo_matrix_t m;
-    cairo_get_matrix(m_cr, &m);
+    const cairo_matrix_t& m = userToDevice();
     return {m.xx, -m.yx, m.xy, -m.yy, m.x0, m_deviceSize.height - m.y0};
 }
 
 double Graphics::pixelsPerUnit() const {
-    switch (cairo_surface_get_type(cairo_get_target(m_cr))) {
-    case CAIRO_SURFACE_TYPE_PDF:
-    case CAIRO_SURFACE_TYPE_PS:
-    case CAIRO_SURFACE_TYPE_SVG:
-    case CAIRO_SURFACE_TYPE_RECORDING:
-    case CAIRO_SURFACE_TYPE_SCRIPT:
+    if (m_keepsShapes)
         return 0;
-    default:
-        return std::sqrt(std::fabs(currentTransform().determinant()));
-    }
+    // The determinant of currentTransform(), term for term.
+    const cairo_matrix_t& m = userToDevice();
+    return std::sqrt(std::fabs(m.xx * -m.yy - -m.yx * m.xy));
 }
 
 double Graphics::largestPixelCoverage(Size box) const {
@@ -488,27 +616,40 @@ double Graphics::pixelCoverage(Size box, double pixelsPerUnit) {
 }
 
 void Graphics::setCurrentTransform(const AffineTransform& t) {
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, t.m11, -t.m12, t.m21, -t.m22, t.tX, m_deviceSize.height - t.tY);
-    cairo_set_matrix(m_cr, &m);
+    PendingTransform change;
+    change.kind = PendingTransform::Set;
+    cairo_matrix_init(&change.matrix, t.m11, -t.m12, t.m21, -t.m22, t.tX, m_deviceSize.height - t.tY);
+    transformBy(change);
 }
 
 void Graphics::concat(const AffineTransform& t) {
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, t.m11, t.m12, t.m21, t.m22, t.tX, t.tY);
-    cairo_transform(m_cr, &m);
+    // As cairo takes an identity: no change.
+    if (t.isIdentity())
+        return;
+    PendingTransform change;
+    change.matrix = {t.m11, t.m12, t.m21, t.m22, t.tX, t.tY};
+    transformBy(change);
 }
 
 void Graphics::translate(double x, double y) {
-    cairo_translate(m_cr, x, y);
+    PendingTransform change;
+    change.kind = PendingTransform::Translate;
+    change.a = x, change.b = y;
+    transformBy(change);
 }
 
 void Graphics::scale(double sx, double sy) {
-    cairo_scale(m_cr, sx, sy);
+    PendingTransform change;
+    change.kind = PendingTransform::Scale;
+    change.a = sx, change.b = sy;
+    transformBy(change);
 }
 
 void Graphics::rotateByDegrees(double degrees) {
-    cairo_rotate(m_cr, degrees * M_PI / 180);
+    PendingTransform change;
+    change.kind = PendingTransform::Rotate;
+    change.a = degrees * M_PI / 180;
+    transformBy(change);
 }
 
 namespace {
@@ -533,6 +674,7 @@ void appendDeviceOutline(std::vector<double>& key, cairo_t* cr, const BezierPath
 
 void Graphics::clipToPath(const BezierPath& path) {
     flushPendingStroke();
+    saveCairoState();
     setPath(m_cr, path);
     cairo_set_fill_rule(m_cr, fillRule(path.windingRule()));
     cairo_clip(m_cr);
@@ -555,7 +697,7 @@ void Graphics::clipToRect(const Rect& rect) {
 
 Rect Graphics::clipBoundingBox() const {
     double x1, y1, x2, y2;
-    cairo_clip_extents(m_cr, &x1, &y1, &x2, &y2);
+    cairo_clip_extents(cr(), &x1, &y1, &x2, &y2);
     return Rect(x1, y1, x2 - x1, y2 - y1).standardized();
 }
 
@@ -663,6 +805,7 @@ void Graphics::perform(const std::function<void(cairo_t*)>& userDraw) {
     if (m_finished)
         return;
     flushPendingStroke();
+    cr();
     const State& s = state();
     std::function<void(cairo_t*)> aliased = [&](cairo_t* cr) { drawAliased(cr, userDraw); };
     const std::function<void(cairo_t*)>& draw = s.antialias ? userDraw : aliased;
@@ -685,6 +828,7 @@ void Graphics::perform(const std::function<void(cairo_t*)>& userDraw) {
 
 void Graphics::drawShadow(const std::function<void(cairo_t*)>& draw, const Shadow& shadow) {
     // Where the shadow can show: the clip's device bounds within the output.
+    cr();
     double x1, y1, x2, y2;
     cairo_clip_extents(m_cr, &x1, &y1, &x2, &y2);
     double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
@@ -787,7 +931,7 @@ bool Graphics::joinPath(const BezierPath& path, bool fill) {
         !std::isfinite(bounds.maxY()))
         return false;
     cairo_matrix_t matrix;
-    cairo_get_matrix(m_cr, &matrix);
+    cairo_get_matrix(cr(), &matrix);
     cairo_matrix_t linear = matrix;
     linear.x0 = linear.y0 = 0;
     // A stroke reaches half its width out, a mitred corner up to the miter limit times that; one device unit
@@ -975,7 +1119,7 @@ bool Graphics::joinGlyphs(PangoLayout* layout, Point origin, const Rect& clip, c
     cairo_matrix_init_translate(&placement, origin.x, origin.y);
     if (!m_flipped)
         cairo_matrix_scale(&placement, 1, -1);
-    cairo_get_matrix(m_cr, &matrix);
+    cairo_get_matrix(cr(), &matrix);
     cairo_matrix_multiply(&full, &placement, &matrix);
     cairo_matrix_t linear = full;
     linear.x0 = linear.y0 = 0;
@@ -1053,7 +1197,7 @@ void Graphics::drawLayout(PangoLayout* layout, Point origin, const Rect& clip, c
     if (!m_joined)
         m_joined = std::make_unique<Joined>();
     auto& j = *m_joined;
-    const DeviceBox box = deviceBox(m_cr, bounds, 1);
+    const DeviceBox box = deviceBox(cr(), bounds, 1);
     size_t index = j.textFor(box, [](const Joined::Text& t) { return t.layer != nullptr; });
     if (index == j.texts.size()) {
         j.texts.emplace_back();
@@ -1072,6 +1216,7 @@ void Graphics::drawLayout(PangoLayout* layout, Point origin, const Rect& clip, c
 void Graphics::flushPendingStroke() const {
     if (!m_joined || m_joined->empty())
         return;
+    cr();
     auto joined = std::move(m_joined);
     cairo_save(m_cr);
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_DEFAULT);
@@ -1125,6 +1270,8 @@ void Graphics::flushPendingStroke() const {
 
 cairo_t* Graphics::cairo() const {
     flushPendingStroke();
+    // What its users change, the state's restore takes back (its transform excepted: they leave that as they found it).
+    saveCairoState();
     return m_cr;
 }
 
@@ -1175,10 +1322,20 @@ int32_t fixedFromDevice(double value) {
     return int32_t(uint32_t(bits));
 }
 
-// The 8-bit product of two 8-bit fractions, rounded with `bias` as the blend in question rounds.
-uint32_t multiplied(uint32_t value, uint32_t factor, uint32_t bias) {
-    const uint32_t t = value * factor + bias;
-    return (t + (t >> 8)) >> 8;
+// Two 8-bit channels in the low bytes of a word's halves, worked on at once.
+constexpr uint32_t PairLanes = 0x00ff00ff;
+
+// The 8-bit products of both channels and an 8-bit fraction, each rounded with `bias` as the blend in question rounds:
+// (t + t / 256) / 256 of t = value * factor + bias.
+uint32_t multipliedPair(uint32_t pair, uint32_t factor, uint32_t bias) {
+    const uint32_t t = pair * factor + bias * 0x00010001u;
+    return ((t + ((t >> 8) & PairLanes)) >> 8) & PairLanes;
+}
+
+// The sums of both channels, each cut to 255.
+uint32_t addedPair(uint32_t a, uint32_t b) {
+    const uint32_t t = a + b;
+    return (t | (0x01000100u - ((t >> 8) & 0x00010001u))) & PairLanes;
 }
 
 // A plain colour as cairo hands it to its blends: premultiplied 16-bit channels cut to their high bytes.
@@ -1196,25 +1353,21 @@ uint32_t premultipliedPixel(double red, double green, double blue, double alpha)
 uint32_t blendedPixel(uint32_t destination, uint32_t pixel, uint32_t coverage) {
     if (coverage == 0)
         return destination;
-    uint32_t out = 0;
+    // Red and blue, then alpha and green.
+    const uint32_t pixelLow = pixel & PairLanes, pixelHigh = (pixel >> 8) & PairLanes;
+    const uint32_t destinationLow = destination & PairLanes, destinationHigh = (destination >> 8) & PairLanes;
     if (pixel >> 24 == 0xff) {
         if (coverage == 0xff)
             return pixel;
-        for (int shift = 0; shift < 32; shift += 8)
-            out |= std::min(multiplied((pixel >> shift) & 0xff, coverage, 0x7f) +
-                                multiplied((destination >> shift) & 0xff, 0xff - coverage, 0x7f),
-                            0xffu)
-                   << shift;
-        return out;
+        const uint32_t kept = 0xff - coverage;
+        return addedPair(multipliedPair(pixelLow, coverage, 0x7f), multipliedPair(destinationLow, kept, 0x7f)) |
+               addedPair(multipliedPair(pixelHigh, coverage, 0x7f), multipliedPair(destinationHigh, kept, 0x7f)) << 8;
     }
-    uint32_t source = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        source |= multiplied((pixel >> shift) & 0xff, coverage, 0x80) << shift;
-    const uint32_t remaining = 0xff - (source >> 24);
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= std::min(multiplied((destination >> shift) & 0xff, remaining, 0x80) + ((source >> shift) & 0xff), 0xffu)
-               << shift;
-    return out;
+    const uint32_t sourceLow = multipliedPair(pixelLow, coverage, 0x80);
+    const uint32_t sourceHigh = multipliedPair(pixelHigh, coverage, 0x80);
+    const uint32_t remaining = 0xff - (sourceHigh >> 16);
+    return addedPair(multipliedPair(destinationLow, remaining, 0x80), sourceLow) |
+           addedPair(multipliedPair(destinationHigh, remaining, 0x80), sourceHigh) << 8;
 }
 
 } // namespace
@@ -1227,20 +1380,20 @@ void Graphics::fillTinyRect(const Rect& rect) {
 bool Graphics::blendTinyRect(const Rect& rect) {
     const State& s = state();
     if (!m_bitmap || m_output || m_finished || !m_layers.empty() || s.clip != 0 || !s.antialias || s.alpha < 1 ||
-        s.shadow || s.operation != CompositingOperation::SourceOver || s.fill.patternImage() ||
-        cairo_get_group_target(m_cr) != m_surface || cairo_image_surface_get_format(m_surface) != CAIRO_FORMAT_ARGB32)
+        s.shadow || s.operation != CompositingOperation::SourceOver || s.fill.patternImage())
         return false;
-    double offsetX, offsetY, scaleX, scaleY;
-    cairo_surface_get_device_offset(m_surface, &offsetX, &offsetY);
-    cairo_surface_get_device_scale(m_surface, &scaleX, &scaleY);
-    cairo_matrix_t m;
-    cairo_get_matrix(m_cr, &m);
-    if (offsetX != 0 || offsetY != 0 || scaleX != 1 || scaleY != 1 || m.xy != 0 || m.yx != 0)
+    const cairo_matrix_t& m = userToDevice();
+    if (m.xy != 0 || m.yx != 0)
         return false;
-    const double red = s.fill.redComponent(), green = s.fill.greenComponent(), blue = s.fill.blueComponent(),
-                 alpha = s.fill.alphaComponent();
-    if (!std::isfinite(red) || !std::isfinite(green) || !std::isfinite(blue) || !std::isfinite(alpha))
-        return false;
+    const bool sameColour = m_direct.colour == s.fill;
+    uint32_t pixel = m_direct.pixel;
+    if (!sameColour) {
+        const double red = s.fill.redComponent(), green = s.fill.greenComponent(), blue = s.fill.blueComponent(),
+                     alpha = s.fill.alphaComponent();
+        if (!std::isfinite(red) || !std::isfinite(green) || !std::isfinite(blue) || !std::isfinite(alpha))
+            return false;
+        pixel = premultipliedPixel(red, green, blue, alpha);
+    }
     // The corners in device space as cairo transforms a path's points, then its box in fixed point.
     const Rect r = rect.standardized();
     const double x0 = m.xx * r.minX() + m.xy * r.minY() + m.x0, x1 = m.xx * r.maxX() + m.xy * r.minY() + m.x0;
@@ -1249,17 +1402,21 @@ bool Graphics::blendTinyRect(const Rect& rect) {
     if (!(std::fabs(x1 - x0) <= TinyRectSide && std::fabs(y1 - y0) <= TinyRectSide && std::fabs(x0) < Reach &&
           std::fabs(x1) < Reach && std::fabs(y0) < Reach && std::fabs(y1) < Reach))
         return false;
-    const int width = cairo_image_surface_get_width(m_surface), height = cairo_image_surface_get_height(m_surface);
+    if (!beginDirectPixels())
+        return false;
+    if (!sameColour) {
+        m_direct.colour = s.fill;
+        m_direct.pixel = pixel;
+    }
+    const int width = m_direct.width, height = m_direct.height;
     const int32_t left = std::max(std::min(fixedFromDevice(x0), fixedFromDevice(x1)), 0);
     const int32_t right = std::min(std::max(fixedFromDevice(x0), fixedFromDevice(x1)), width * 256);
     const int32_t top = std::max(std::min(fixedFromDevice(y0), fixedFromDevice(y1)), 0);
     const int32_t bottom = std::min(std::max(fixedFromDevice(y0), fixedFromDevice(y1)), height * 256);
     if (left >= right || top >= bottom)
         return true;
-    const uint32_t pixel = premultipliedPixel(red, green, blue, alpha);
-    cairo_surface_flush(m_surface);
-    uint8_t* data = cairo_image_surface_get_data(m_surface);
-    const size_t stride = size_t(cairo_image_surface_get_stride(m_surface));
+    uint8_t* data = m_direct.data;
+    const size_t stride = m_direct.stride;
     const auto blend = [&](int x, int y, uint32_t coverage) {
         uint8_t* at = data + size_t(y) * stride + size_t(x) * 4;
         uint32_t value;
@@ -1295,9 +1452,42 @@ bool Graphics::blendTinyRect(const Rect& rect) {
         if (bottom & 0xff)
             row(lastRow, uint32_t(bottom & 0xff));
     }
-    cairo_surface_mark_dirty_rectangle(m_surface, left >> 8, top >> 8, ((right + 255) >> 8) - (left >> 8),
-                                       ((bottom + 255) >> 8) - (top >> 8));
+    DirectPixels& d = m_direct;
+    if (d.x1 <= d.x0) {
+        d.x0 = left >> 8, d.y0 = top >> 8, d.x1 = (right + 255) >> 8, d.y1 = (bottom + 255) >> 8;
+    } else {
+        d.x0 = std::min(d.x0, left >> 8), d.y0 = std::min(d.y0, top >> 8);
+        d.x1 = std::max(d.x1, (right + 255) >> 8), d.y1 = std::max(d.y1, (bottom + 255) >> 8);
+    }
     return true;
+}
+
+bool Graphics::beginDirectPixels() const {
+    if (m_direct.active)
+        return true;
+    if (cairo_get_group_target(m_cr) != m_surface || cairo_image_surface_get_format(m_surface) != CAIRO_FORMAT_ARGB32)
+        return false;
+    double offsetX, offsetY, scaleX, scaleY;
+    cairo_surface_get_device_offset(m_surface, &offsetX, &offsetY);
+    cairo_surface_get_device_scale(m_surface, &scaleX, &scaleY);
+    if (offsetX != 0 || offsetY != 0 || scaleX != 1 || scaleY != 1)
+        return false;
+    cairo_surface_flush(m_surface);
+    m_direct = {};
+    m_direct.active = true;
+    m_direct.data = cairo_image_surface_get_data(m_surface);
+    m_direct.stride = size_t(cairo_image_surface_get_stride(m_surface));
+    m_direct.width = cairo_image_surface_get_width(m_surface);
+    m_direct.height = cairo_image_surface_get_height(m_surface);
+    return true;
+}
+
+void Graphics::endDirectPixels() const {
+    if (!m_direct.active)
+        return;
+    const DirectPixels d = std::exchange(m_direct, {});
+    if (d.x1 > d.x0 && d.y1 > d.y0)
+        cairo_surface_mark_dirty_rectangle(m_surface, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
 }
 
 void Graphics::setReusesRepeatedShapes(bool reuse) {
@@ -1325,13 +1515,13 @@ bool Graphics::drawRepeatedShape(const BezierPath& path, bool fill) {
     } else {
         // The pen: its size and shape in device space.
         cairo_matrix_t m;
-        cairo_get_matrix(m_cr, &m);
+        cairo_get_matrix(cr(), &m);
         key.insert(key.end(), {m.xx, m.yx, m.xy, m.yy, path.lineWidth(), double(path.lineCapStyle()),
                                double(path.lineJoinStyle()), path.miterLimit(), path.lineDashPhase(),
                                double(path.lineDash().size())});
         key.insert(key.end(), path.lineDash().begin(), path.lineDash().end());
     }
-    appendDeviceOutline(key, m_cr, path);
+    appendDeviceOutline(key, cr(), path);
     key.push_back(-3);
     if (s.clipOutlines)
         key.insert(key.end(), s.clipOutlines->begin(), s.clipOutlines->end());
@@ -1466,6 +1656,7 @@ void Graphics::drawBitmap(const BitmapImageRep& bitmap, const Rect& rect, const 
         cairo_matrix_init(&toImage, 1 / sx, 0, 0, 1 / sy, src.minX() - dst.minX() / sx, src.minY() - dst.minY() / sy);
     cairo_matrix_init(&toPixels, pw / size.width, 0, 0, -ph / size.height, 0, ph);
     cairo_matrix_multiply(&userToPixels, &toImage, &toPixels);
+    cr();
     State& s = state();
     CompositingOperation saved = s.operation;
     if (operation == CompositingOperation::Copy && fraction * s.alpha < 1) {
@@ -1530,6 +1721,8 @@ void Graphics::drawBitmap(const BitmapImageRep& bitmap, const Rect& rect, const 
 void Graphics::beginTransparencyLayer() {
     flushPendingStroke();
     saveState();
+    // Its restore closes the group.
+    saveCairoState();
     m_layers.push_back(m_states.size());
     cairo_push_group(m_cr);
     state().alpha = 1;
@@ -1544,10 +1737,8 @@ void Graphics::endTransparencyLayer() {
     // Close states saved inside the layer, then the layer itself.
     size_t mark = m_layers.back();
     m_layers.pop_back();
-    while (m_states.size() > mark) {
-        m_states.pop_back();
-        cairo_restore(m_cr);
-    }
+    while (m_states.size() > mark)
+        popState();
     PatternPtr pattern(cairo_pop_group(m_cr));
     restoreState();
     perform([&](cairo_t* cr) {

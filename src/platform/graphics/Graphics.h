@@ -9,6 +9,8 @@
 #include "platform/graphics/Shadow.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 typedef struct _PangoLayout PangoLayout;
 
 namespace platform {
@@ -190,7 +193,8 @@ public:
     void beginTransparencyLayer();
     void endTransparencyLayer();
 
-    // For the platform's own text and image code; drawing still waiting to be joined is drawn first.
+    // For the platform's own text and image code; drawing still waiting to be joined is drawn first, and the context
+    // holds the state's transform and clip.
     cairo_t* cairo() const;
     // Runs a drawing operation with the state's alpha and shadow (the operation sets its source).
     void perform(const std::function<void(cairo_t*)>& draw);
@@ -221,6 +225,21 @@ private:
     bool blendTinyRect(const Rect& rect);
     // Draws the path from the coverage cache when it was drawn before; false when it is to be drawn as usual.
     bool drawRepeatedShape(const BezierPath& path, bool fill);
+    // The context, brought up to date: what was blended into the bitmap's pixels marked, the transforms still
+    // waiting applied. Every cairo call on it goes through here.
+    cairo_t* cr() const;
+    // The state's user-to-device transform as cairo gives it (identity once cairo failed).
+    const cairo_matrix_t& userToDevice() const;
+    // Applies a transform to the state, handing it to cairo when a drawing needs it (at once where cairo would fail).
+    struct PendingTransform;
+    void transformBy(const PendingTransform& change);
+    // Saves cairo's state for the current state, which then restores it.
+    void saveCairoState() const;
+    // Ends the current state (a restore that crossed no layer).
+    void popState();
+    // Whether tiny rectangles may be blended straight into the bitmap's pixels (flushing it first).
+    bool beginDirectPixels() const;
+    void endDirectPixels() const;
 
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
@@ -236,6 +255,24 @@ private:
     bool m_finished = false;
     bool m_svg = false;
     std::vector<State> m_states;
+    // Cairo's state follows the states lazily: a state saves cairo's only once something of cairo's is to change
+    // within it, and transforms wait, in order, for the next drawing. Most states of a large map's preview (a cell's
+    // transform around a tiny rectangle blended straight into the pixels) never reach cairo.
+    mutable std::vector<PendingTransform> m_pendingTransforms;
+    // While tiny rectangles are blended straight into the bitmap: its pixels, flushed once, and the box of those
+    // changed since, marked dirty once cairo draws again or the drawing ends.
+    struct DirectPixels {
+        bool active = false;
+        uint8_t* data = nullptr;
+        size_t stride = 0;
+        int width = 0, height = 0;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        // The colour blended last and its premultiplied pixel.
+        std::optional<Color> colour;
+        uint32_t pixel = 0;
+    };
+    mutable DirectPixels m_direct;
+    bool m_keepsShapes = false; // vector and recording outputs
     uint64_t m_clipCount = 0;
     // Vector outputs keep each drawing command until the page ends, at about a kilobyte a command: fills and strokes
     // of opaque plain paints wait, joined by paint, and text waits above them, its glyphs joined by font and colour,
