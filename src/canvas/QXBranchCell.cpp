@@ -300,8 +300,9 @@ void QXBranchCell::invalidate() {
 }
 
 void QXBranchCell::invalidateLayout() {
-    if (needsLayout())
+    if (awaitsWholeLayout())
         return;
+    setAwaitsWholeLayout();
     QXLayoutCell::invalidateLayout();
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
     for (QXLayoutCell* cell : contentCells())

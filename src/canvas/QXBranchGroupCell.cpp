@@ -217,8 +217,9 @@ void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
 }
 
 void QXBranchGroupCell::invalidateSubtree() {
-    if (needsLayout())
+    if (awaitsWholeLayout())
         return;
+    setAwaitsWholeLayout();
     QXLayoutGroupCell::invalidateLayout();
     if (m_branchCell)
         m_branchCell->invalidateLayout();

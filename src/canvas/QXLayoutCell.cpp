@@ -54,6 +54,7 @@ void QXLayoutCell::setFrame(const Rect& frame) {
     if (m_hasValidLayout && frame == m_frame)
         return;
     m_hasValidLayout = true;
+    m_awaitsWholeLayout = false;
     invalidateTransform();
     m_frame = frame;
     m_bounds = Rect(0, 0, frame.size.width, frame.size.height);
@@ -91,6 +92,7 @@ void QXLayoutCell::performLayout() {
         return;
     m_layoutInProgress = 1;
     m_hasValidLayout = true;
+    m_awaitsWholeLayout = false;
     layout();
     m_layoutInProgress = 0;
 }

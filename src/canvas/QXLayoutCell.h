@@ -63,6 +63,9 @@ public:
     virtual void invalidateLayoutForCell(QXLayoutCell* cell);
     virtual void invalidateLayout() { invalidateLayoutForCell(this); }
     bool needsLayout() const { return !m_hasValidLayout; }
+    // Whether every cell below awaits layout since the cell was last invalidated as a whole; a cell marked only
+    // because one of its cells changed may still hold cells laid out, which a later invalidation must reach.
+    bool awaitsWholeLayout() const { return m_awaitsWholeLayout; }
     void performLayoutIfNeeded();
     virtual void performLayout();
     virtual void layout() {}
@@ -154,7 +157,11 @@ protected:
     // The stored rectangles, for layout code that sets them directly.
     platform::Rect& storedFrame() { return m_frame; }
     platform::Rect& storedBounds() { return m_bounds; }
-    void setHasValidLayout(bool valid) { m_hasValidLayout = valid; }
+    void setHasValidLayout(bool valid) {
+        m_hasValidLayout = valid;
+        m_awaitsWholeLayout = m_awaitsWholeLayout && !valid;
+    }
+    void setAwaitsWholeLayout() { m_awaitsWholeLayout = true; }
     uint8_t layoutInProgress() const { return m_layoutInProgress; }
     void setLayoutInProgress(uint8_t value) { m_layoutInProgress = value; }
     void calculateTransform();
@@ -180,6 +187,7 @@ private:
     bool m_hasValidLayout = false;
     uint8_t m_layoutInProgress = 0;
     bool m_hasValidTransform = false;
+    bool m_awaitsWholeLayout = false;
     // Set on few cells: none for the others.
     std::unique_ptr<std::string> m_accessibilityCellRole;
     mutable std::shared_ptr<QXStyleNode> m_style;

@@ -96,6 +96,19 @@ TEST_F(BranchCellTest, WordWrapOffKeepsTheNaturalWidth) {
     EXPECT_EQ(title->frame().size, Size(61 * 7, 14));
 }
 
+TEST_F(BranchCellTest, ADocumentChangeReachesTheTitleOfABranchAlreadyAwaitingLayout) {
+    sub->setTitle(std::string(30, 'x') + " " + std::string(30, 'y'));
+    style(sub.get())->setBranchTextWidth(150);
+    ASSERT_EQ(cell(sub.get())->titleCell()->frame().size, Size(150, 56));
+    // One of the branch's cells marks it (and its groups) before the document stops wrapping.
+    cell(sub.get())->invalidateLayoutForCell(nullptr);
+    style(fixture.document.get())->setDocumentWordWrap(false);
+    CanvasFixture::runPass();
+    QXTextCell* title = cell(sub.get())->titleCell();
+    EXPECT_EQ(title->lineBreak(), 4u);
+    EXPECT_EQ(title->frame().size, Size(61 * 7, 14));
+}
+
 TEST_F(BranchCellTest, IndicatorsFollowTheDrawMaskAndTheNode) {
     sub->setCommentText("A note");
     sub->addAttachment();
