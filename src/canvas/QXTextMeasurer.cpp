@@ -16,6 +16,53 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+QXTextMeasurer::Lines& QXTextMeasurer::Lines::operator=(const Lines& other) {
+    if (this == &other)
+        return *this;
+    if (other.m_size > m_capacity) {
+        release();
+        m_many = new Line[other.m_size];
+        m_capacity = other.m_size;
+    }
+    std::copy(other.begin(), other.end(), onHeap() ? m_many : &m_one);
+    m_size = other.m_size;
+    return *this;
+}
+
+QXTextMeasurer::Lines& QXTextMeasurer::Lines::operator=(Lines&& other) noexcept {
+    if (this == &other)
+        return *this;
+    release();
+    m_size = std::exchange(other.m_size, 0);
+    m_capacity = std::exchange(other.m_capacity, 1);
+    if (onHeap())
+        m_many = other.m_many;
+    else
+        m_one = other.m_one;
+    return *this;
+}
+
+void QXTextMeasurer::Lines::release() noexcept {
+    if (onHeap())
+        delete[] m_many;
+    m_size = 0;
+    m_capacity = 1;
+}
+
+void QXTextMeasurer::Lines::push_back(const Line& line) {
+    if (m_size == m_capacity) {
+        const uint32_t capacity = m_capacity * 2;
+        Line* grown = new Line[capacity];
+        std::copy(begin(), end(), grown);
+        const uint32_t size = m_size;
+        release();
+        m_many = grown;
+        m_capacity = capacity;
+        m_size = size;
+    }
+    (onHeap() ? m_many : &m_one)[m_size++] = line;
+}
+
 Size QXTextMeasurer::Layout::usedSize() const {
     Size size;
     for (const auto& line : lines) {

@@ -4,8 +4,9 @@
 #include "platform/graphics/GeometryTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <vector>
+#include <utility>
 
 // Lays text out in a container width for the canvas text cells: the rectangles its lines take, and drawing.
 // Offsets are UTF-8 byte offsets; y grows downward from the container's top, as in a text container.
@@ -18,8 +19,40 @@ public:
         double height = 0;
         double usedWidth = 0;
     };
+    // A layout's lines: most text is one line, kept in place; more lines go to the heap.
+    class Lines {
+    public:
+        Lines() noexcept : m_one() {}
+        Lines(const Lines& other) : Lines() { *this = other; }
+        Lines(Lines&& other) noexcept : Lines() { *this = std::move(other); }
+        Lines& operator=(const Lines& other);
+        Lines& operator=(Lines&& other) noexcept;
+        ~Lines() { release(); }
+
+        void push_back(const Line& line);
+        void clear() noexcept { m_size = 0; }
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        const Line* begin() const { return data(); }
+        const Line* end() const { return data() + m_size; }
+        const Line& operator[](size_t i) const { return data()[i]; }
+        const Line& front() const { return data()[0]; }
+        const Line& back() const { return data()[m_size - 1]; }
+
+    private:
+        bool onHeap() const { return m_capacity > 1; }
+        const Line* data() const { return onHeap() ? m_many : &m_one; }
+        void release() noexcept;
+
+        uint32_t m_size = 0;
+        uint32_t m_capacity = 1;
+        union {
+            Line m_one;
+            Line* m_many;
+        };
+    };
     struct Layout {
-        std::vector<Line> lines;
+        Lines lines;
         // The union of the lines' used rectangles, unrounded.
         platform::Size usedSize() const;
         // The union of the line fragments (each as wide as the container), unrounded.

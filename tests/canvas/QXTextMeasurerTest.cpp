@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,4 +71,51 @@ TEST(QXTextMeasurer, EachTextFontAndWidthMeasuresAsItsOwnParagraphLayout) {
                     EXPECT_NEAR(measured.height, expected.height, 1e-9)
                         << text << " in " << style.name << ", width " << width << ", round " << round;
                 }
+}
+
+TEST(QXTextMeasurer, LayoutsKeepTheirLinesThroughCopiesAndMoves) {
+    // One line is kept in place and more on the heap: every copy, move and assignment between layouts of each
+    // number of lines must hand over exactly the lines laid out, and leave a moved-from layout empty.
+    const QXTextAttributes attributes = withFont("Helvetica", 12);
+    const char* texts[] = {"", "Topic", "Two\nlines", "Wrapped at a narrow width, this title takes several lines",
+                           "\n\n\nFour\n"};
+    std::vector<QXTextMeasurer::Layout> layouts;
+    for (const char* text : texts)
+        layouts.push_back(QXTextMeasurer::shared().layout(text, attributes, 60));
+    ASSERT_EQ(layouts[0].lines.size(), 0u);
+    ASSERT_EQ(layouts[1].lines.size(), 1u);
+    ASSERT_EQ(layouts[2].lines.size(), 2u);
+    ASSERT_GT(layouts[3].lines.size(), 2u);
+    ASSERT_EQ(layouts[4].lines.size(), 5u);
+
+    const auto sameLines = [](const QXTextMeasurer::Layout& a, const QXTextMeasurer::Layout& b) {
+        return std::equal(a.lines.begin(), a.lines.end(), b.lines.begin(), b.lines.end(),
+                          [](const QXTextMeasurer::Line& x, const QXTextMeasurer::Line& y) {
+                              return x.start == y.start && x.length == y.length && x.y == y.y &&
+                                     x.height == y.height && x.usedWidth == y.usedWidth;
+                          });
+    };
+    for (size_t from = 0; from < layouts.size(); ++from) {
+        const QXTextMeasurer::Layout& original = layouts[from];
+        QXTextMeasurer::Layout copied(original);
+        EXPECT_TRUE(sameLines(copied, original)) << texts[from];
+        for (size_t to = 0; to < layouts.size(); ++to) {
+            QXTextMeasurer::Layout assigned = layouts[to];
+            assigned = original;
+            EXPECT_TRUE(sameLines(assigned, original)) << texts[to] << " assigned " << texts[from];
+            QXTextMeasurer::Layout moved = layouts[to];
+            QXTextMeasurer::Layout source = original;
+            moved = std::move(source);
+            EXPECT_TRUE(sameLines(moved, original)) << texts[to] << " moved into by " << texts[from];
+            EXPECT_TRUE(source.lines.empty());
+            // A layout moved from takes lines again.
+            source.lines.push_back(original.lines.empty() ? QXTextMeasurer::Line{} : original.lines.back());
+            EXPECT_EQ(source.lines.size(), 1u);
+        }
+        QXTextMeasurer::Layout built;
+        for (const auto& line : original.lines)
+            built.lines.push_back(line);
+        EXPECT_TRUE(sameLines(built, original)) << texts[from];
+        EXPECT_EQ(built.usedSize(), original.usedSize()) << texts[from];
+    }
 }
