@@ -89,18 +89,20 @@ void QXTextCell::ensureText() {
         calcLayout();
 }
 
-std::string QXTextCell::branchText(QXBranchNode* branch) const {
-    std::string text = branch->title();
+const std::string& QXTextCell::branchText(QXBranchNode* branch, std::string& composed) const {
+    const std::string& title = branch->titleRef();
     // A root branch on the timeline shows its dates under its title.
     auto* document = context() ? context()->documentNode() : nullptr;
+    if (!document || branch->level() != 0 || !context()->isTimelineLayout())
+        return title;
     auto begin = branch->beginDate();
-    if (!document || !context()->isTimelineLayout() || branch->level() != 0 || !begin)
-        return text;
+    if (!begin)
+        return title;
     auto& formatter = document->timeScaleFormatter();
-    text += "\n" + formatter.stringForObjectValue(*begin);
+    composed = title + "\n" + formatter.stringForObjectValue(*begin);
     if (auto end = branch->endDate())
-        text += " - " + formatter.stringForObjectValue(*end);
-    return text;
+        composed += " - " + formatter.stringForObjectValue(*end);
+    return composed;
 }
 
 void QXTextCell::calcLayout() {
@@ -108,15 +110,21 @@ void QXTextCell::calcLayout() {
     auto* ctx = context();
     if (!n || !ctx)
         return;
-    std::string text;
+    // Read in place where the node holds the text as shown: the cell keeps the one copy.
+    std::string composed;
+    const std::string* shown = &composed;
     if (n->isBranch())
-        text = branchText(static_cast<QXBranchNode*>(n));
+        shown = &branchText(static_cast<QXBranchNode*>(n), composed);
     else if (n->isComment() || n->isConnection())
-        text = static_cast<QXReferenceNode*>(n)->title();
+        composed = static_cast<QXReferenceNode*>(n)->title();
     else
         platform::assertionFailure("Invalid node for QXTextCell");
+    const std::string& text = *shown;
     checkSpelling(&text);
-    m_text = std::move(text);
+    if (shown == &composed)
+        m_text = std::move(composed);
+    else if (text != m_text)
+        m_text = text;
     // A title whose style reads what its level inherits shares the sheet's copy for the level.
     const auto& own = style();
     std::shared_ptr<const QXTextAttributes> inherited =

@@ -54,8 +54,8 @@ public:
 private:
     void ensureText();
     void calcLayout();
-    // The branch's title, with its dates for a root branch on the timeline.
-    std::string branchText(QXBranchNode* branch) const;
+    // The branch's title, with its dates for a root branch on the timeline (made in `composed`).
+    const std::string& branchText(QXBranchNode* branch, std::string& composed) const;
     void checkSpelling(const std::string* text);
     QXTextAttributes attributes() const;
     // The attributes the text was laid out with (none before it was).

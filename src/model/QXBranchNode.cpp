@@ -683,7 +683,7 @@ std::string QXBranchNode::defaultTitle() const {
     return platform::localizedString(m_level == 0 ? "Subject" : "Idea");
 }
 
-std::string QXBranchNode::title() {
+const std::string& QXBranchNode::titleRef() {
     if (m_title.empty())
         m_title = defaultTitle();
     return m_title;

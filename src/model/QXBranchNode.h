@@ -119,7 +119,9 @@ public:
     // Title: the localized "Subject" for a root branch, "Idea" below. title() stores the default when no title
     // is stored; setTitle of an empty text sets the default.
     std::string defaultTitle() const;
-    std::string title();
+    std::string title() { return titleRef(); }
+    // title() read in place, for a caller that only reads it.
+    const std::string& titleRef();
     void setTitle(const std::string& title);
     bool includeInExport() const { return m_includeInExport; }
     void setIncludeInExport(bool flag);
