@@ -16,12 +16,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
 #include <map>
 #include <malloc.h>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -268,7 +270,96 @@ private:
             std::fill_n(pairs.begin(), 128, 0.0f);
             return pairs;
         }();
+        // The same measures in whole units of 1/1024 point, the text library's own: what byte `b` adds after the
+        // printable character `c` (0 for none) is in units[c * 256 + b], its advance and their kerning, or
+        // Unmeasured while that kerning is not known; a line break is never summed there. nextRow[b] is the row
+        // for the byte after `b`. Kept only while every measure is whole (`whole`).
+        bool whole = false;
+        std::vector<int32_t> units;
+        uint16_t nextRow[256] = {};
     };
+
+    // Sums in whole units stay exact in 32 bits over a run of up to WholeRunBytes bytes, each adding less than
+    // WholeUnitBound; a run meeting an Unmeasured entry sums to more than any such run.
+    static constexpr double UnitsPerPoint = 1024;
+    static constexpr int32_t WholeUnitBound = 1 << 20;
+    static constexpr size_t WholeRunBytes = 511;
+    static constexpr int32_t Unmeasured = 1 << 30;
+    static constexpr int64_t MeasuredBelow = int64_t(WholeUnitBound) * int64_t(WholeRunBytes);
+
+    // The measure in whole units; none when it is not a whole number of them or not well within the bound.
+    static std::optional<int32_t> wholeUnits(double points) {
+        const double units = points * UnitsPerPoint;
+        if (!(std::fabs(units) < WholeUnitBound / 2) || units != std::trunc(units))
+            return std::nullopt;
+        return int32_t(units);
+    }
+
+    // Sets what the printable byte `second` adds after `first` in whole units from the measures of the pair.
+    static void setWholePair(Metrics& metrics, unsigned char first, unsigned char second) {
+        if (!metrics.whole)
+            return;
+        const auto advance = wholeUnits(metrics.advances[second]);
+        const auto kerning = wholeUnits(double(metrics.kerning[first * 128 + second]));
+        if (!advance || !kerning) {
+            metrics.whole = false;
+            metrics.units.clear();
+            return;
+        }
+        metrics.units[first * 256 + second] = *advance + *kerning;
+    }
+
+    // The whole-unit table of measured metrics; none kept when a measure is not whole.
+    static void prepareWholeUnits(Metrics& metrics) {
+        const auto em = wholeUnits(metrics.em);
+        const auto accented = wholeUnits(metrics.advances[size_t('o')]);
+        metrics.whole = em && accented;
+        if (!metrics.whole)
+            return;
+        metrics.units.assign(128 * 256, 0);
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const bool printable = byte - 0x20u < 0x7Fu - 0x20u;
+            metrics.nextRow[byte] = uint16_t(printable ? byte * 256 : 0);
+            for (unsigned row = 0; row < 128; ++row)
+                metrics.units[row * 256 + byte] = printable ? Unmeasured
+                                                  : byte == '\n' ? Unmeasured
+                                                  : byte >= 0xE0  ? *em
+                                                  : byte >= 0xC0  ? *accented
+                                                                  : 0;
+        }
+        // After none, a character adds its advance alone; other pairs are set as they are measured.
+        for (unsigned byte = 0x20; byte < 0x7F; ++byte)
+            setWholePair(metrics, 0, static_cast<unsigned char>(byte));
+    }
+
+    // The width addAdvances sums for the bytes [i, stop) from none before, summed in whole units: every measure is
+    // a whole number of units and every partial sum is far inside a double's exact integers, so the double sum
+    // is exact too and the two are the same number. None when a measure is not whole, the run is long, or it
+    // holds a pair not measured yet or a line break.
+    static std::optional<double> wholeWidth(const unsigned char* bytes, size_t i, size_t stop, const Metrics& metrics) {
+        if (!metrics.whole || stop - i > WholeRunBytes)
+            return std::nullopt;
+        const int32_t* units = metrics.units.data();
+        const uint16_t* nextRow = metrics.nextRow;
+        int64_t sum = 0;
+        unsigned row = 0;
+        // Each byte's row comes from the byte alone, so only the sum runs from byte to byte.
+        const auto add = [&](unsigned byte) {
+            sum += units[row + byte];
+            row = nextRow[byte];
+        };
+        for (; i + 4 <= stop; i += 4) {
+            add(bytes[i]);
+            add(bytes[i + 1]);
+            add(bytes[i + 2]);
+            add(bytes[i + 3]);
+        }
+        for (; i < stop; ++i)
+            add(bytes[i]);
+        if (sum >= MeasuredBelow)
+            return std::nullopt;
+        return double(sum) / UnitsPerPoint;
+    }
 
     // Measures the pair's kerning and keeps it; met once per pair, so kept out of the loop over characters.
     [[gnu::noinline]] static float measuredKerning(Metrics& metrics, const QXTextAttributes& attributes,
@@ -277,6 +368,7 @@ private:
         float& known = metrics.kerning[first * 128 + second];
         known = float(QXTextMeasurer::shared().layout(pair, attributes, 0).usedSize().width -
                       metrics.advances[first] - metrics.advances[second]);
+        setWholePair(metrics, first, second);
         return known;
     }
 
@@ -293,7 +385,7 @@ private:
 
     // Adds the advances of the characters from `i` to `stop`, and the kerning of each printable pair, to `natural`;
     // stops before a printable character whose pair is not measured yet and returns its place (`stop` when none).
-    // Every character of every title passes here: with nothing measured in the loop, its sum stays in a register.
+    // The sum wholeWidth answers where it can; texts with a pair not measured yet or a measure not whole pass here.
     [[gnu::noinline]] static size_t addAdvances(const unsigned char* bytes, size_t i, size_t stop,
                                                 const Metrics& metrics, double& natural, unsigned char& previous) {
         double sum = natural;
@@ -329,18 +421,27 @@ private:
         Layout result;
         double y = 0;
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        // Most texts are one paragraph of pairs measured before: summed whole, with no search for line breaks.
+        const std::optional<double> single = wholeWidth(bytes, 0, text.size(), metrics);
         for (size_t start = 0;;) {
-            const size_t end = text.find('\n', start);
+            const size_t end = single ? std::string::npos : text.find('\n', start);
             const size_t stop = end == std::string::npos ? text.size() : end;
             double natural = 0;
-            unsigned char previous = 0;
-            // A pair met for the first time is measured and added as the loop would add it, and the loop goes on.
-            for (size_t i = addAdvances(bytes, start, stop, metrics, natural, previous); i < stop;
-                 i = addAdvances(bytes, i + 1, stop, metrics, natural, previous)) {
-                const unsigned char byte = bytes[i];
-                natural += metrics.advances[byte];
-                natural += measuredKerning(metrics, attributes, previous, byte);
-                previous = byte;
+            if (single)
+                natural = *single;
+            else if (const auto whole = wholeWidth(bytes, start, stop, metrics))
+                natural = *whole;
+            else {
+                unsigned char previous = 0;
+                // A pair met for the first time is measured and added as the loop would add it, and the loop goes
+                // on.
+                for (size_t i = addAdvances(bytes, start, stop, metrics, natural, previous); i < stop;
+                     i = addAdvances(bytes, i + 1, stop, metrics, natural, previous)) {
+                    const unsigned char byte = bytes[i];
+                    natural += metrics.advances[byte];
+                    natural += measuredKerning(metrics, attributes, previous, byte);
+                    previous = byte;
+                }
             }
             const bool wraps = width > 0 && natural > width;
             const int count = wraps ? int(std::ceil(natural / width)) : 1;
@@ -402,6 +503,7 @@ private:
         for (int c = ' '; c < 0x7F; ++c)
             metrics.advances[c] = shared.layout(std::string(1, char(c)), attributes, 0).usedSize().width;
         metrics.em = pointSize(attributes);
+        prepareWholeUnits(metrics);
         return metrics;
     }
 
