@@ -3,6 +3,8 @@
 #include "platform/graphics/TextLayout.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -19,22 +21,24 @@ using platform::Size;
 QXTextMeasurer::Lines& QXTextMeasurer::Lines::operator=(const Lines& other) {
     if (this == &other)
         return *this;
-    if (other.m_size > m_capacity) {
-        release();
-        m_many = new Line[other.m_size];
-        m_capacity = other.m_size;
+    clear();
+    if (!other.onHeap()) {
+        m_size = other.m_size;
+        m_length = other.m_length;
+        m_one = other.m_one;
+        return *this;
     }
-    std::copy(other.begin(), other.end(), onHeap() ? m_many : &m_one);
-    m_size = other.m_size;
+    for (const Line& line : other)
+        push_back(line);
     return *this;
 }
 
 QXTextMeasurer::Lines& QXTextMeasurer::Lines::operator=(Lines&& other) noexcept {
     if (this == &other)
         return *this;
-    release();
+    clear();
     m_size = std::exchange(other.m_size, 0);
-    m_capacity = std::exchange(other.m_capacity, 1);
+    m_length = std::exchange(other.m_length, 0);
     if (onHeap())
         m_many = other.m_many;
     else
@@ -42,25 +46,34 @@ QXTextMeasurer::Lines& QXTextMeasurer::Lines::operator=(Lines&& other) noexcept 
     return *this;
 }
 
-void QXTextMeasurer::Lines::release() noexcept {
+void QXTextMeasurer::Lines::clear() noexcept {
     if (onHeap())
         delete[] m_many;
     m_size = 0;
-    m_capacity = 1;
+    m_length = 0;
+    m_one = {};
 }
 
 void QXTextMeasurer::Lines::push_back(const Line& line) {
-    if (m_size == m_capacity) {
-        const uint32_t capacity = m_capacity * 2;
-        Line* grown = new Line[capacity];
-        std::copy(begin(), end(), grown);
+    // Kept in place exactly: the start and top it leaves out are zero, positive zero for the top.
+    if (m_size == 0 && line.start == 0 && line.y == 0 && !std::signbit(line.y) && line.length < OnHeap) {
+        m_size = 1;
+        m_length = uint32_t(line.length);
+        m_one = {line.height, line.usedWidth};
+        return;
+    }
+    // A heap of a power of two lines is full.
+    if (!onHeap() || std::has_single_bit(m_size)) {
         const uint32_t size = m_size;
-        release();
+        Line* grown = new Line[size == 0 ? 1 : size_t(size) * 2];
+        for (uint32_t i = 0; i < size; ++i)
+            grown[i] = (*this)[i];
+        clear();
         m_many = grown;
-        m_capacity = capacity;
+        m_length = OnHeap;
         m_size = size;
     }
-    (onHeap() ? m_many : &m_one)[m_size++] = line;
+    m_many[m_size++] = line;
 }
 
 Size QXTextMeasurer::Layout::usedSize() const {

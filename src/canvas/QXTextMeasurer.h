@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -19,36 +20,68 @@ public:
         double height = 0;
         double usedWidth = 0;
     };
-    // A layout's lines: most text is one line, kept in place; more lines go to the heap.
+    // A layout's lines, as small as a vector's handle: the usual single line from the text's start at the top is
+    // kept in place (its length, height and used width), other lines on the heap. Lines are read by value.
     class Lines {
     public:
-        Lines() noexcept : m_one() {}
+        class Iterator {
+        public:
+            using iterator_category = std::input_iterator_tag;
+            using value_type = Line;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const Line*;
+            using reference = Line;
+            Iterator(const Lines* lines, size_t index) : m_lines(lines), m_index(index) {}
+            Line operator*() const { return (*m_lines)[m_index]; }
+            Iterator& operator++() {
+                ++m_index;
+                return *this;
+            }
+            Iterator operator++(int) { return {m_lines, m_index++}; }
+            bool operator==(const Iterator& other) const { return m_index == other.m_index; }
+
+        private:
+            const Lines* m_lines;
+            size_t m_index;
+        };
+
+        Lines() noexcept : m_one{} {}
         Lines(const Lines& other) : Lines() { *this = other; }
         Lines(Lines&& other) noexcept : Lines() { *this = std::move(other); }
         Lines& operator=(const Lines& other);
         Lines& operator=(Lines&& other) noexcept;
-        ~Lines() { release(); }
+        ~Lines() { clear(); }
 
         void push_back(const Line& line);
-        void clear() noexcept { m_size = 0; }
+        void clear() noexcept;
         size_t size() const { return m_size; }
         bool empty() const { return m_size == 0; }
-        const Line* begin() const { return data(); }
-        const Line* end() const { return data() + m_size; }
-        const Line& operator[](size_t i) const { return data()[i]; }
-        const Line& front() const { return data()[0]; }
-        const Line& back() const { return data()[m_size - 1]; }
+        Iterator begin() const { return {this, 0}; }
+        Iterator end() const { return {this, m_size}; }
+        Line operator[](size_t i) const {
+            if (onHeap())
+                return m_many[i];
+            Line line;
+            line.length = m_length;
+            line.height = m_one.height;
+            line.usedWidth = m_one.usedWidth;
+            return line;
+        }
+        Line front() const { return (*this)[0]; }
+        Line back() const { return (*this)[m_size - 1]; }
 
     private:
-        bool onHeap() const { return m_capacity > 1; }
-        const Line* data() const { return onHeap() ? m_many : &m_one; }
-        void release() noexcept;
+        static constexpr uint32_t OnHeap = UINT32_MAX;
+        bool onHeap() const { return m_length == OnHeap; }
 
         uint32_t m_size = 0;
-        uint32_t m_capacity = 1;
+        uint32_t m_length = 0; // of the line kept in place; OnHeap when the lines are on the heap
         union {
-            Line m_one;
-            Line* m_many;
+            struct {
+                double height;
+                double usedWidth;
+            } m_one;
+            Line* m_many; // as many as the size rounded up to a power of two
         };
     };
     struct Layout {
