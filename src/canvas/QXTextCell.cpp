@@ -124,7 +124,7 @@ void QXTextCell::calcLayout() {
     if (shown == &composed)
         m_text = std::move(composed);
     else if (text != m_text)
-        m_text = text;
+        m_text = std::string(text); // as long as the text: assigning in place would round the room up
     // A title whose style reads what its level inherits shares the sheet's copy for the level.
     const auto& own = style();
     std::shared_ptr<const QXTextAttributes> inherited =
