@@ -20,6 +20,7 @@
 #include "platform/ui/Event.h"
 
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 
 using platform::Point;
@@ -44,6 +45,17 @@ QXTextAttributes QXTextCell::attributes() const {
 }
 
 namespace {
+// std::ceil, to the bit, without a library call: every cell's sizes are rounded up several times. Beyond 2^52 a
+// double is whole already; the truncation keeps the sign of a zero from (-1, 0] as ceil does.
+double ceiling(double x) {
+    if (!(std::fabs(x) < 4503599627370496.0))
+        return x;
+    const double truncated = double(int64_t(x));
+    if (truncated < x)
+        return truncated + 1;
+    return truncated == 0 ? std::copysign(0.0, x) : truncated;
+}
+
 bool sameAttributes(const QXTextAttributes& a, const QXTextAttributes& b) {
     return a.font == b.font && a.paragraphStyle == b.paragraphStyle && a.foregroundColor == b.foregroundColor &&
            a.backgroundColor == b.backgroundColor && a.underlineStyle == b.underlineStyle &&
@@ -133,7 +145,7 @@ void QXTextCell::calcLayout() {
     m_containerWidth = 1200;
     m_lines = ctx->textMeasurer().layout(m_text, *m_attributes, m_containerWidth);
     Size used = m_lines.usedSize();
-    m_textSize = {std::ceil(used.width), std::ceil(used.height)};
+    m_textSize = {ceiling(used.width), ceiling(used.height)};
     bool wordWrap = own ? own->documentWordWrap() : true;
     m_keepsLines = (!isFloating() && !wordWrap) || ctx->isWindowsCompatibleLayout();
     m_branchMinLength = own ? own->documentBranchMinLength() : 0;
@@ -168,7 +180,7 @@ Size QXTextCell::cellBoxSize() {
 Size QXTextCell::cellSize() {
     ensureText();
     auto* ctx = context();
-    auto own = style();
+    const auto& own = style();
     if (!ctx || !own)
         return {};
     Size box = cellBoxSize();
@@ -182,7 +194,7 @@ Size QXTextCell::cellSize() {
         m_containerWidth = c;
     }
     Size fragments = m_lines.fragmentSize(c);
-    double w = std::ceil(fragments.width), h = std::ceil(fragments.height);
+    double w = ceiling(fragments.width), h = ceiling(fragments.height);
     if (floating) {
         float e = std::ceil(own->floatingFrameWidth() * 4);
         w = std::max<double>(own->commentTextWidth(), w + 8 + e);
@@ -200,7 +212,7 @@ Size QXTextCell::cellSize() {
 }
 
 void QXTextCell::setBoxSize(Size size) {
-    Size rounded{std::ceil(size.width), std::ceil(size.height)};
+    Size rounded{ceiling(size.width), ceiling(size.height)};
     if (rounded == m_boxSize)
         return;
     m_boxSize = rounded;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -54,14 +53,7 @@ void QXTextMeasurer::Lines::clear() noexcept {
     m_one = {};
 }
 
-void QXTextMeasurer::Lines::push_back(const Line& line) {
-    // Kept in place exactly: the start and top it leaves out are zero, positive zero for the top.
-    if (m_size == 0 && line.start == 0 && line.y == 0 && !std::signbit(line.y) && line.length < OnHeap) {
-        m_size = 1;
-        m_length = uint32_t(line.length);
-        m_one = {line.height, line.usedWidth};
-        return;
-    }
+void QXTextMeasurer::Lines::pushOnHeap(const Line& line) {
     // A heap of a power of two lines is full.
     if (!onHeap() || std::has_single_bit(m_size)) {
         const uint32_t size = m_size;

@@ -3,6 +3,7 @@
 #include "model/QXStyleNode.h"
 #include "platform/graphics/GeometryTypes.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -52,7 +53,16 @@ public:
         Lines& operator=(Lines&& other) noexcept;
         ~Lines() { clear(); }
 
-        void push_back(const Line& line);
+        void push_back(const Line& line) {
+            // Kept in place exactly: the start and top it leaves out are zero, positive zero for the top.
+            if (m_size == 0 && line.start == 0 && line.y == 0 && !std::signbit(line.y) && line.length < OnHeap) {
+                m_size = 1;
+                m_length = uint32_t(line.length);
+                m_one = {line.height, line.usedWidth};
+                return;
+            }
+            pushOnHeap(line);
+        }
         void clear() noexcept;
         size_t size() const { return m_size; }
         bool empty() const { return m_size == 0; }
@@ -73,6 +83,7 @@ public:
     private:
         static constexpr uint32_t OnHeap = UINT32_MAX;
         bool onHeap() const { return m_length == OnHeap; }
+        void pushOnHeap(const Line& line);
 
         uint32_t m_size = 0;
         uint32_t m_length = 0; // of the line kept in place; OnHeap when the lines are on the heap
