@@ -652,6 +652,10 @@ platform::Data QXMapPreview::layoutThumbnail(int64_t layout) {
     return image ? image->pngRepresentation() : platform::Data();
 }
 
+std::shared_ptr<QXTextMeasurer> QXMapPreview::advanceMeasurer() {
+    return std::make_shared<GlanceMeasurer>(std::numeric_limits<double>::infinity());
+}
+
 void QXMapPreview::storePreviewImages(QXDocumentNode& node, std::shared_ptr<QXLayoutContext>* kept) {
     if (auto thumbnail = layoutThumbnail(node.documentLayout()); !thumbnail.empty())
         node.setDataNamed(thumbnail, "thumbnail");

@@ -10,6 +10,7 @@
 
 class QXDocumentNode;
 class QXLayoutContext;
+class QXTextMeasurer;
 class QXWindowControlling;
 
 // Pictures of a document's map drawn with a private layout context, so that no window is disturbed: the export
@@ -88,6 +89,9 @@ public:
     // the layout the preview was drawn from is handed over whole rather than taken apart and its memory handed back
     // (for a run that ends soon after, where the exit returns it at once).
     static void storePreviewImages(QXDocumentNode& node, std::shared_ptr<QXLayoutContext>* kept = nullptr);
+    // What the preview's first layout measures titles with: their characters' advances and pair kernings, each
+    // measured once through the shared measurer, and no shaping.
+    static std::shared_ptr<QXTextMeasurer> advanceMeasurer();
     // The PNG saved as "thumbnail" for a layout number: the application's image of the Gantt (7), timeline (4),
     // outline (3) or, for any other layout, mind map layout. Empty when the image is missing.
     static platform::Data layoutThumbnail(int64_t layout);

@@ -4,6 +4,7 @@
 #include "../model/CommandLineTestSupport.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXTextMeasurer.h"
 #include "exporting/QXExportRun.h"
 #include "exporting/QXMapPreview.h"
 #include "importexport/ExportOptions.h"
@@ -173,6 +174,37 @@ TEST(MapPNGPicture, SavedPicturesShowWhatTheShapedLayoutShows) {
             EXPECT_EQ(*preview, shapedPreview->jpegRepresentation(0.8)) << c.name;
         }
     }
+}
+
+// The preview's first layout measures ASCII text from advances and pair kernings as shaping measures it: in any
+// number of paragraphs, at any length, with its pairs met for the first time or known, in a font size whose measures
+// are whole text units or not.
+TEST(MapPNGPicture, AdvanceMeasuringMeasuresASCIITextAsShaping) {
+    const auto measurer = QXMapPreview::advanceMeasurer();
+    std::string longText;
+    while (longText.size() < 600)
+        longText += "Avoid Tyre WAVE Yolk To wa, ";
+    const std::string texts[] = {"Topic", "AVAWAY To Ty Yo", "Two\nparagraphs", "Trailing break\n", "\n\nTwo empty first",
+                                 "x", longText, longText + "\n" + longText + "\nshort"};
+    for (double size : {12.0, 12.3})
+        for (int round = 0; round < 2; ++round)
+            for (const std::string& text : texts) {
+                QXTextAttributes attributes;
+                attributes.font = platform::Font::withName("Helvetica", size);
+                const auto glanced = measurer->layout(text, attributes, 0);
+                const auto shaped = QXTextMeasurer::shared().layout(text, attributes, 0);
+                const std::string name = text.substr(0, 24) + " at " + std::to_string(size) + ", round " +
+                                         std::to_string(round);
+                ASSERT_EQ(glanced.lines.size(), shaped.lines.size()) << name;
+                for (size_t i = 0; i < shaped.lines.size(); ++i) {
+                    const auto a = glanced.lines[i], b = shaped.lines[i];
+                    EXPECT_EQ(a.start, b.start) << name << ", line " << i;
+                    EXPECT_EQ(a.length, b.length) << name << ", line " << i;
+                    EXPECT_EQ(a.y, b.y) << name << ", line " << i;
+                    EXPECT_EQ(a.height, b.height) << name << ", line " << i;
+                    EXPECT_EQ(a.usedWidth, b.usedWidth) << name << ", line " << i;
+                }
+            }
 }
 
 // The examples' previews are drawn again byte for byte; the thumbnails they were saved with stay until they are saved
