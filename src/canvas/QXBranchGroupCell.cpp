@@ -255,7 +255,7 @@ void QXBranchGroupCell::layout() {
         if (m_compactLayout)
             m_compactLayout->clear();
         else
-            m_compactLayout = std::make_shared<QXCompactLayout>(this);
+            m_compactLayout = std::make_unique<QXCompactLayout>(this);
     } else {
         m_compactLayout.reset();
     }

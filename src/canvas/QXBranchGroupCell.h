@@ -117,7 +117,7 @@ private:
     void invalidateSubtree();
     // reloadBranches with the group's layout type, found by the caller.
     void reloadBranchesOfType(int32_t type);
-    std::shared_ptr<QXCompactLayout> m_compactLayout;
+    std::unique_ptr<QXCompactLayout> m_compactLayout;
     std::shared_ptr<QXBranchCell> m_branchCell;
     std::shared_ptr<QXLayoutCell> m_boundaryCell;
     std::shared_ptr<QXLayoutCell> m_collapseCell;
