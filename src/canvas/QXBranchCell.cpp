@@ -94,6 +94,9 @@ void QXBranchCell::setDropCell(const std::shared_ptr<QXLayoutCell>& cell) {
 }
 
 bool QXBranchCell::isPictureInsideBounds() {
+    // Laid out, the answer the layout placed the picture by: drawing asks it of every branch.
+    if (!needsLayout())
+        return m_pictureInside;
     auto own = style();
     return isPictureInsideBoundsForPosition(own ? own->branchPicturePosition() : 0);
 }
@@ -178,6 +181,7 @@ void QXBranchCell::layout() {
     const int32_t position = picturePosition & 12;
     const bool above = position == 0 || position == 4;
     const bool inside = isPictureInsideBoundsForPosition(picturePosition);
+    m_pictureInside = inside;
     Size pic = pictureCell() ? pictureCell()->frame().size : Size();
     if (above && pic.width > W)
         W = float(pic.width);
