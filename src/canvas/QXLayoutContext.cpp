@@ -110,7 +110,7 @@ void QXLayoutContext::invalidate() {
     m_layoutNode.reset();
     m_documentNode.reset();
     m_styleSheet.reset();
-    m_levelStyles.clear();
+    m_levelStyles = {};
     m_selection = QXSelection::selection();
     m_highlights.reset();
     m_sourceBranch.reset();
@@ -328,8 +328,10 @@ std::shared_ptr<QXStyleNode> QXLayoutContext::styleForNode(QXNode* node) const {
     // The root and main branches keep one each: a mind map deals the main branches sides, kept in their styles.
     if (m_sharesLevelStyles)
         if (const auto master = m_styleSheet->inheritedMasterForNode(node);
-            master && *master != QXStyleType_RootBranch && *master != QXStyleType_MainBranch) {
-            auto& shared = m_levelStyles[*master];
+            master && *master != QXStyleType_RootBranch && *master != QXStyleType_MainBranch && *master >= 0 &&
+            size_t(*master) < m_levelStyles.size()) {
+            static_assert(size_t(QXStyleType_Last) <= LevelStyleSlots);
+            auto& shared = m_levelStyles[size_t(*master)];
             if (!shared) {
                 shared = m_styleSheet->lookupStyleForNode(node);
                 // Read by every branch of its level.
