@@ -148,7 +148,9 @@ void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
     auto keep = shared_from_this();
     if (!m_branchCell)
         m_branchCell = std::make_shared<QXBranchCell>(ctx, this, nodePtr());
-    removeAllCells();
+    // A group made just now has no cells to drop (a large map makes one per branch).
+    if (!cells().empty())
+        removeAllCells();
     // A main branch awaiting the side its centre deals (the centre deals every side before it lays out a main
     // branch) builds its other cells at its own layout, on that side: built now, they would be built again then.
     const bool awaitingSide = type == QXBranchLayoutNone && !layoutInProgress() && needsLayout() &&
@@ -163,7 +165,7 @@ void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
     if (branch->level() > 0 && boundary) {
         if (!m_boundaryCell)
             m_boundaryCell = std::make_shared<QXBranchBoundaryCell>(ctx, this, nodePtr());
-    } else {
+    } else if (m_boundaryCell) {
         QXDropCell(m_boundaryCell);
     }
     // The branch's own list unless a filter hides some (a copy would count every child up and down again).
@@ -179,7 +181,7 @@ void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
         if (!m_collapseCell)
             m_collapseCell = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
         m_collapseCell->setFrame({0, 0, 11, 11});
-    } else {
+    } else if (m_collapseCell) {
         QXDropCell(m_collapseCell);
     }
     if (!(typed && collapsed)) {
