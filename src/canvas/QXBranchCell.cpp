@@ -228,9 +228,13 @@ void QXBranchCell::layout() {
             pictureCell()->setOrigin({x, std::ceil((H - pic.height) / 2)});
     }
     Rect box;
-    for (QXLayoutCell* cell : rowCells())
-        if (cell)
-            box = box.united(cell->frame());
+    // Most branches have a title alone: their other cells are parts.
+    if (!m_parts)
+        box = box.united(m_titleCell->frame());
+    else
+        for (QXLayoutCell* cell : rowCells())
+            if (cell)
+                box = box.united(cell->frame());
     auto shiftRow = [&](double s) {
         for (QXLayoutCell* cell : rowCells())
             if (cell)
