@@ -286,12 +286,28 @@ QXLayoutCell* QXLayoutContext::cellForIdentifier(const std::string& identifier) 
         auto* cell = m_namedCells.find(node);
         return cell && cell->node() == node && node->storedId() == text ? cell : nullptr;
     };
-    // Most contexts ask a few times between reloads (a style changed as a layout deals sides): those walk the
-    // registry; more make the index, kept from then on.
-    if (!m_nodesByIdentifierMade && ++m_identifierWalks <= IdentifierWalksBeforeIndex) {
-        return m_namedCells.findIf([&](const QXNode* node, const QXLayoutCell& cell) {
-            return cell.node() == node && node->storedId() == identifier;
-        });
+    if (!m_nodesByIdentifierMade) {
+        // Styles change mostly on the root and main branches (a mind map deals its main branches sides as it lays
+        // out): their groups are looked at before the registry is walked.
+        auto shown = [&](QXLayoutCell* cell) -> QXLayoutCell* {
+            QXNode* node = cell->node();
+            return node && node->storedId() == identifier ? shows(node, identifier) : nullptr;
+        };
+        if (m_branchLayer)
+            for (const auto& top : m_branchLayer->cells()) {
+                if (auto* cell = shown(top.get()))
+                    return cell;
+                if (auto* group = QXBranchGroupCell::groupOf(top.get()))
+                    for (const auto& main : group->cells())
+                        if (auto* cell = shown(main.get()))
+                            return cell;
+            }
+        // Most contexts ask a few times between reloads: those walk the registry; more make the index, kept from
+        // then on.
+        if (++m_identifierWalks <= IdentifierWalksBeforeIndex)
+            return m_namedCells.findIf([&](const QXNode* node, const QXLayoutCell& cell) {
+                return cell.node() == node && node->storedId() == identifier;
+            });
     }
     if (!m_nodesByIdentifierMade) {
         m_nodesByIdentifierMade = true;
