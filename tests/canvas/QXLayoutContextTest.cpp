@@ -228,11 +228,16 @@ TEST_F(ContextTest, CellsAreFoundByNodeCopyAndStyleReference) {
         fixture.root("Second");
         CanvasFixture::runPass();
     }
-    // A cell that ends takes its entry along, whichever way it was found.
+    // A cell that ends takes its entry along, whichever way it was found: a sub-branch's, and a main branch's.
     const std::string identifier = b1->storedId();
     b->removeBranch(b1);
     EXPECT_EQ(context->cellForIdentifier(identifier), nullptr);
     EXPECT_EQ(context->cellForNode(copyOf(b1).get()), nullptr);
+    const std::string mainIdentifier = a->storedId();
+    root->removeBranch(a);
+    EXPECT_EQ(context->cellForIdentifier(mainIdentifier), nullptr);
+    EXPECT_EQ(context->cellForNode(copyOf(a).get()), nullptr);
+    EXPECT_NE(context->cellForIdentifier(b->storedId()), nullptr);
 }
 
 // Enough branches that the registry grows while it holds cells, and rounds of cells ending and new ones coming
