@@ -135,6 +135,11 @@ bool QXBranchGroupCell::hasBoundary() const {
     return own && own->boundaryShow();
 }
 
+bool QXBranchGroupCell::hidesSubbranches() const {
+    auto* branch = branchNode();
+    return branch && !branch->branches().empty() && isCollapsed();
+}
+
 void QXBranchGroupCell::reloadBranches() {
     if (context() && branchNode())
         reloadBranchesOfType(layoutType());
@@ -175,7 +180,7 @@ void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
             if (!ctx->isBranchHidden(child.get()))
                 shown.push_back(child);
     const auto& children = ctx->filter() ? shown : branch->branches();
-    const bool collapsed = isCollapsed();
+    const bool collapsed = hidesSubbranches();
     const bool typed = type >= QXBranchLayoutRight && type <= QXBranchLayoutIndented;
     if (typed && (type == QXBranchLayoutCircular || !children.empty())) {
         if (!m_collapseCell)
@@ -235,7 +240,7 @@ void QXBranchGroupCell::invalidateSubtree() {
 
 void QXBranchGroupCell::invalidateLayout() {
     if (!m_needsReload &&
-        (m_layoutType != layoutType() || m_collapsed != isCollapsed() || (!m_boundaryCell && hasBoundary())))
+        (m_layoutType != layoutType() || m_collapsed != hidesSubbranches() || (!m_boundaryCell && hasBoundary())))
         m_needsReload = true;
     invalidateSubtree();
 }
