@@ -141,8 +141,11 @@ bool QXBranchGroupCell::hidesSubbranches() const {
 }
 
 void QXBranchGroupCell::reloadBranches() {
-    if (context() && branchNode())
-        reloadBranchesOfType(layoutType());
+    if (!context() || !branchNode())
+        return;
+    // Held while its cells go and come; the sub-groups reloadBranchesOfType makes are held as it reloads them.
+    auto keep = shared_from_this();
+    reloadBranchesOfType(layoutType());
 }
 
 void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
@@ -150,7 +153,6 @@ void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
     auto* branch = branchNode();
     if (!ctx || !branch)
         return;
-    auto keep = shared_from_this();
     if (!m_branchCell)
         m_branchCell = std::make_shared<QXBranchCell>(ctx, this, nodePtr());
     // A group made just now has no cells to drop (a large map makes one per branch).
@@ -194,12 +196,15 @@ void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
         // trees' fixed types): it is handed down rather than found again for each. A left-to-right tree reads each
         // group's own style, and the main branches each have their own.
         const bool inheritsType = branch->level() >= 1 && ctx->layoutName() != QXLayoutLeftRightName;
+        // The sub-groups' main branch group: this one below a main branch, the one above this one further down.
+        std::weak_ptr<QXBranchGroupCell> self;
+        if (branch->level() == 1 && !children.empty())
+            self = std::static_pointer_cast<QXBranchGroupCell>(shared_from_this());
+        const auto& main = branch->level() == 1 ? self : m_mainGroup;
         for (const auto& child : children) {
             auto group = std::make_shared<QXBranchGroupCell>(ctx, this, child);
-            if (branch->level() == 1)
-                group->m_mainGroup = std::static_pointer_cast<QXBranchGroupCell>(keep);
-            else if (branch->level() > 1)
-                group->m_mainGroup = m_mainGroup;
+            if (branch->level() >= 1)
+                group->m_mainGroup = main;
             addCell(group);
             ctx->setCellForNode(group, child.get());
             group->reloadBranchesOfType(inheritsType ? type : group->layoutType());
