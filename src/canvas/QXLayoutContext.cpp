@@ -195,14 +195,13 @@ void QXLayoutContext::sendToObservers(const std::function<void(QXLayoutContextOb
 size_t QXLayoutContext::NamedCells::home(const QXNode* node) const {
     // Fibonacci hashing: the high bits of the product mix all the bits of the address.
     const uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(node)) * 0x9E3779B97F4A7C15ull;
-    return size_t(hash >> 32) & (m_slots.size() - 1);
+    return size_t(hash >> 32) & m_mask;
 }
 
 size_t QXLayoutContext::NamedCells::probe(const QXNode* node) const {
-    const size_t mask = m_slots.size() - 1;
     size_t at = home(node);
     while (m_slots[at].node && m_slots[at].node != node)
-        at = (at + 1) & mask;
+        at = (at + 1) & m_mask;
     return at;
 }
 
@@ -214,7 +213,8 @@ QXLayoutCell* QXLayoutContext::NamedCells::find(const QXNode* node) const {
 }
 
 void QXLayoutContext::NamedCells::assign(const QXNode* node, std::shared_ptr<QXLayoutCell> cell) {
-    reserve(m_count + 1);
+    if ((m_count + 1) * 8 > m_slots.size() * 7)
+        reserve(m_count + 1);
     Slot& slot = m_slots[probe(node)];
     if (!slot.node) {
         slot.node = node;
@@ -226,7 +226,6 @@ void QXLayoutContext::NamedCells::assign(const QXNode* node, std::shared_ptr<QXL
 bool QXLayoutContext::NamedCells::erase(const QXNode* node, const QXLayoutCell* cell) {
     if (m_count == 0)
         return false;
-    const size_t mask = m_slots.size() - 1;
     size_t hole = probe(node);
     if (!m_slots[hole].node || m_slots[hole].cell.get() != cell)
         return false;
@@ -235,8 +234,8 @@ bool QXLayoutContext::NamedCells::erase(const QXNode* node, const QXLayoutCell* 
     auto gone = std::move(m_slots[hole].cell);
     m_slots[hole].node = nullptr;
     --m_count;
-    for (size_t at = (hole + 1) & mask; m_slots[at].node; at = (at + 1) & mask) {
-        if (((at - home(m_slots[at].node)) & mask) < ((at - hole) & mask))
+    for (size_t at = (hole + 1) & m_mask; m_slots[at].node; at = (at + 1) & m_mask) {
+        if (((at - home(m_slots[at].node)) & m_mask) < ((at - hole) & m_mask))
             continue;
         m_slots[hole] = std::move(m_slots[at]);
         m_slots[at].node = nullptr;
@@ -256,6 +255,7 @@ void QXLayoutContext::NamedCells::reserve(size_t count) {
 
 void QXLayoutContext::NamedCells::rehash(size_t capacity) {
     auto old = std::exchange(m_slots, std::vector<Slot>(capacity));
+    m_mask = capacity - 1;
     for (auto& slot : old)
         if (slot.node)
             m_slots[probe(slot.node)] = std::move(slot);

@@ -300,6 +300,7 @@ private:
         size_t probe(const QXNode* node) const;
         void rehash(size_t capacity);
         std::vector<Slot> m_slots; // a power of two long, or empty
+        size_t m_mask = 0;         // the length less one
         size_t m_count = 0;
     };
     NamedCells m_namedCells;
