@@ -230,7 +230,7 @@ bool QXLayoutContext::NamedCells::erase(const QXNode* node, const QXLayoutCell* 
     if (!m_slots[hole].node || m_slots[hole].cell.get() != cell)
         return false;
     // The entries after the hole that would not be found past it move back into it, so that no probe stops early.
-    // The cell ends after the table is consistent again: its end may erase other entries.
+    // The cell is let go once the table is whole again.
     auto gone = std::move(m_slots[hole].cell);
     m_slots[hole].node = nullptr;
     --m_count;
