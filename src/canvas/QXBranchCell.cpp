@@ -94,6 +94,9 @@ void QXBranchCell::setDropCell(const std::shared_ptr<QXLayoutCell>& cell) {
 }
 
 bool QXBranchCell::isPictureInsideBounds() {
+    // Laid out, the answer the layout placed the picture by: drawing asks it of every branch.
+    if (!needsLayout())
+        return m_pictureInside;
     auto own = style();
     return isPictureInsideBoundsForPosition(own ? own->branchPicturePosition() : 0);
 }
@@ -178,6 +181,7 @@ void QXBranchCell::layout() {
     const int32_t position = picturePosition & 12;
     const bool above = position == 0 || position == 4;
     const bool inside = isPictureInsideBoundsForPosition(picturePosition);
+    m_pictureInside = inside;
     Size pic = pictureCell() ? pictureCell()->frame().size : Size();
     if (above && pic.width > W)
         W = float(pic.width);
@@ -224,9 +228,13 @@ void QXBranchCell::layout() {
             pictureCell()->setOrigin({x, std::ceil((H - pic.height) / 2)});
     }
     Rect box;
-    for (QXLayoutCell* cell : rowCells())
-        if (cell)
-            box = box.united(cell->frame());
+    // Most branches have a title alone: their other cells are parts.
+    if (!m_parts)
+        box = box.united(m_titleCell->frame());
+    else
+        for (QXLayoutCell* cell : rowCells())
+            if (cell)
+                box = box.united(cell->frame());
     auto shiftRow = [&](double s) {
         for (QXLayoutCell* cell : rowCells())
             if (cell)

@@ -111,6 +111,8 @@ private:
     bool m_showAttachmentPosted = false;
     bool m_showCommentPosted = false;
     bool m_showTaskInfo = false;
+    // isPictureInsideBounds as the last layout found it.
+    bool m_pictureInside = false;
     // While display() draws the cell: whether its picture lies inside its bounds, as display() found it.
     std::optional<bool> m_displayedInside;
 };

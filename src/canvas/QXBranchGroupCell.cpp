@@ -135,9 +135,17 @@ bool QXBranchGroupCell::hasBoundary() const {
     return own && own->boundaryShow();
 }
 
+bool QXBranchGroupCell::hidesSubbranches() const {
+    auto* branch = branchNode();
+    return branch && !branch->branches().empty() && isCollapsed();
+}
+
 void QXBranchGroupCell::reloadBranches() {
-    if (context() && branchNode())
-        reloadBranchesOfType(layoutType());
+    if (!context() || !branchNode())
+        return;
+    // Held while its cells go and come; the sub-groups reloadBranchesOfType makes are held as it reloads them.
+    auto keep = shared_from_this();
+    reloadBranchesOfType(layoutType());
 }
 
 void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
@@ -145,10 +153,11 @@ void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
     auto* branch = branchNode();
     if (!ctx || !branch)
         return;
-    auto keep = shared_from_this();
     if (!m_branchCell)
         m_branchCell = std::make_shared<QXBranchCell>(ctx, this, nodePtr());
-    removeAllCells();
+    // A group made just now has no cells to drop (a large map makes one per branch).
+    if (!cells().empty())
+        removeAllCells();
     // A main branch awaiting the side its centre deals (the centre deals every side before it lays out a main
     // branch) builds its other cells at its own layout, on that side: built now, they would be built again then.
     const bool awaitingSide = type == QXBranchLayoutNone && !layoutInProgress() && needsLayout() &&
@@ -163,7 +172,7 @@ void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
     if (branch->level() > 0 && boundary) {
         if (!m_boundaryCell)
             m_boundaryCell = std::make_shared<QXBranchBoundaryCell>(ctx, this, nodePtr());
-    } else {
+    } else if (m_boundaryCell) {
         QXDropCell(m_boundaryCell);
     }
     // The branch's own list unless a filter hides some (a copy would count every child up and down again).
@@ -173,13 +182,13 @@ void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
             if (!ctx->isBranchHidden(child.get()))
                 shown.push_back(child);
     const auto& children = ctx->filter() ? shown : branch->branches();
-    const bool collapsed = isCollapsed();
+    const bool collapsed = hidesSubbranches();
     const bool typed = type >= QXBranchLayoutRight && type <= QXBranchLayoutIndented;
     if (typed && (type == QXBranchLayoutCircular || !children.empty())) {
         if (!m_collapseCell)
             m_collapseCell = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
         m_collapseCell->setFrame({0, 0, 11, 11});
-    } else {
+    } else if (m_collapseCell) {
         QXDropCell(m_collapseCell);
     }
     if (!(typed && collapsed)) {
@@ -187,12 +196,15 @@ void QXBranchGroupCell::reloadBranchesOfType(int32_t type) {
         // trees' fixed types): it is handed down rather than found again for each. A left-to-right tree reads each
         // group's own style, and the main branches each have their own.
         const bool inheritsType = branch->level() >= 1 && ctx->layoutName() != QXLayoutLeftRightName;
+        // The sub-groups' main branch group: this one below a main branch, the one above this one further down.
+        std::weak_ptr<QXBranchGroupCell> self;
+        if (branch->level() == 1 && !children.empty())
+            self = std::static_pointer_cast<QXBranchGroupCell>(shared_from_this());
+        const auto& main = branch->level() == 1 ? self : m_mainGroup;
         for (const auto& child : children) {
             auto group = std::make_shared<QXBranchGroupCell>(ctx, this, child);
-            if (branch->level() == 1)
-                group->m_mainGroup = std::static_pointer_cast<QXBranchGroupCell>(keep);
-            else if (branch->level() > 1)
-                group->m_mainGroup = m_mainGroup;
+            if (branch->level() >= 1)
+                group->m_mainGroup = main;
             addCell(group);
             ctx->setCellForNode(group, child.get());
             group->reloadBranchesOfType(inheritsType ? type : group->layoutType());
@@ -233,7 +245,7 @@ void QXBranchGroupCell::invalidateSubtree() {
 
 void QXBranchGroupCell::invalidateLayout() {
     if (!m_needsReload &&
-        (m_layoutType != layoutType() || m_collapsed != isCollapsed() || (!m_boundaryCell && hasBoundary())))
+        (m_layoutType != layoutType() || m_collapsed != hidesSubbranches() || (!m_boundaryCell && hasBoundary())))
         m_needsReload = true;
     invalidateSubtree();
 }
@@ -255,7 +267,7 @@ void QXBranchGroupCell::layout() {
         if (m_compactLayout)
             m_compactLayout->clear();
         else
-            m_compactLayout = std::make_shared<QXCompactLayout>(this);
+            m_compactLayout = std::make_unique<QXCompactLayout>(this);
     } else {
         m_compactLayout.reset();
     }

@@ -117,7 +117,10 @@ private:
     void invalidateSubtree();
     // reloadBranches with the group's layout type, found by the caller.
     void reloadBranchesOfType(int32_t type);
-    std::shared_ptr<QXCompactLayout> m_compactLayout;
+    // Whether the group leaves its sub-branches out: a branch without any has none to hide, and its style is not
+    // read for it (most groups of a large map are such).
+    bool hidesSubbranches() const;
+    std::unique_ptr<QXCompactLayout> m_compactLayout;
     std::shared_ptr<QXBranchCell> m_branchCell;
     std::shared_ptr<QXLayoutCell> m_boundaryCell;
     std::shared_ptr<QXLayoutCell> m_collapseCell;
@@ -127,6 +130,6 @@ private:
     int32_t m_phType = 0;
     int32_t m_layoutType = 0;
     int32_t m_dealtType = 0;
-    bool m_collapsed = false;
+    bool m_collapsed = false; // hidesSubbranches as the last reload found it
     bool m_needsReload = false;
 };

@@ -110,7 +110,7 @@ void QXLayoutContext::invalidate() {
     m_layoutNode.reset();
     m_documentNode.reset();
     m_styleSheet.reset();
-    m_levelStyles.clear();
+    m_levelStyles = {};
     m_selection = QXSelection::selection();
     m_highlights.reset();
     m_sourceBranch.reset();
@@ -126,16 +126,10 @@ void QXLayoutContext::invalidate() {
 }
 
 void QXLayoutContext::cellWillInvalidate(QXLayoutCell* cell) {
-    if (auto* node = cell->node(); node && !m_namedCells.empty()) {
-        auto it = m_namedCells.find(node);
-        if (it != m_namedCells.end() && it->second.get() == cell) {
-            m_namedCells.erase(it);
-            if (m_nodesByIdentifierMade) {
-                auto named = m_nodesByIdentifier.find(node->storedId());
-                if (named != m_nodesByIdentifier.end() && named->second == node)
-                    m_nodesByIdentifier.erase(named);
-            }
-        }
+    if (auto* node = cell->node(); node && m_namedCells.erase(node, cell) && m_nodesByIdentifierMade) {
+        auto named = m_nodesByIdentifier.find(node->storedId());
+        if (named != m_nodesByIdentifier.end() && named->second == node)
+            m_nodesByIdentifier.erase(named);
     }
     if (m_drawStack) {
         bool selected = false;
@@ -198,11 +192,80 @@ void QXLayoutContext::sendToObservers(const std::function<void(QXLayoutContextOb
 
 // --- Registry
 
+size_t QXLayoutContext::NamedCells::home(const QXNode* node) const {
+    // Fibonacci hashing: the high bits of the product mix all the bits of the address.
+    const uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(node)) * 0x9E3779B97F4A7C15ull;
+    return size_t(hash >> 32) & m_mask;
+}
+
+size_t QXLayoutContext::NamedCells::probe(const QXNode* node) const {
+    size_t at = home(node);
+    while (m_slots[at].node && m_slots[at].node != node)
+        at = (at + 1) & m_mask;
+    return at;
+}
+
+QXLayoutCell* QXLayoutContext::NamedCells::find(const QXNode* node) const {
+    if (m_count == 0)
+        return nullptr;
+    const Slot& slot = m_slots[probe(node)];
+    return slot.node ? slot.cell.get() : nullptr;
+}
+
+void QXLayoutContext::NamedCells::assign(const QXNode* node, std::shared_ptr<QXLayoutCell> cell) {
+    if ((m_count + 1) * 8 > m_slots.size() * 7)
+        reserve(m_count + 1);
+    Slot& slot = m_slots[probe(node)];
+    if (!slot.node) {
+        slot.node = node;
+        ++m_count;
+    }
+    slot.cell = std::move(cell);
+}
+
+bool QXLayoutContext::NamedCells::erase(const QXNode* node, const QXLayoutCell* cell) {
+    if (m_count == 0)
+        return false;
+    size_t hole = probe(node);
+    if (!m_slots[hole].node || m_slots[hole].cell.get() != cell)
+        return false;
+    // The entries after the hole that would not be found past it move back into it, so that no probe stops early.
+    // The cell is let go once the table is whole again.
+    auto gone = std::move(m_slots[hole].cell);
+    m_slots[hole].node = nullptr;
+    --m_count;
+    for (size_t at = (hole + 1) & m_mask; m_slots[at].node; at = (at + 1) & m_mask) {
+        if (((at - home(m_slots[at].node)) & m_mask) < ((at - hole) & m_mask))
+            continue;
+        m_slots[hole] = std::move(m_slots[at]);
+        m_slots[at].node = nullptr;
+        hole = at;
+    }
+    return true;
+}
+
+void QXLayoutContext::NamedCells::reserve(size_t count) {
+    // At most seven eighths full: probes stay short.
+    size_t capacity = m_slots.empty() ? 16 : m_slots.size();
+    while (count * 8 > capacity * 7)
+        capacity *= 2;
+    if (capacity != m_slots.size())
+        rehash(capacity);
+}
+
+void QXLayoutContext::NamedCells::rehash(size_t capacity) {
+    auto old = std::exchange(m_slots, std::vector<Slot>(capacity));
+    m_mask = capacity - 1;
+    for (auto& slot : old)
+        if (slot.node)
+            m_slots[probe(slot.node)] = std::move(slot);
+}
+
 void QXLayoutContext::setCellForNode(const std::shared_ptr<QXLayoutCell>& cell, QXNode* node) {
     if (!node)
         return;
     const std::string& identifier = node->uniqueId();
-    m_namedCells.insert_or_assign(node, cell);
+    m_namedCells.assign(node, cell);
     if (m_nodesByIdentifierMade)
         m_nodesByIdentifier.insert_or_assign(identifier, node);
 }
@@ -210,33 +273,50 @@ void QXLayoutContext::setCellForNode(const std::shared_ptr<QXLayoutCell>& cell, 
 QXLayoutCell* QXLayoutContext::cellForNode(QXNode* node) const {
     if (!node || node->storedId().empty())
         return nullptr;
-    auto it = m_namedCells.find(node);
-    return it != m_namedCells.end() ? it->second.get() : cellForIdentifier(node->storedId());
+    if (auto* cell = m_namedCells.find(node))
+        return cell;
+    return cellForIdentifier(node->storedId());
 }
 
 QXLayoutCell* QXLayoutContext::cellForIdentifier(const std::string& identifier) const {
     if (identifier.empty() || m_namedCells.empty())
         return nullptr;
     // Only entries whose cell shows the node they are registered for count: that cell keeps the node alive.
-    auto shows = [&](const QXNode* node, const std::string& text) {
-        auto it = m_namedCells.find(node);
-        return it != m_namedCells.end() && it->second->node() == node && node->storedId() == text ? it->second.get()
-                                                                                                 : nullptr;
+    auto shows = [&](const QXNode* node, const std::string& text) -> QXLayoutCell* {
+        auto* cell = m_namedCells.find(node);
+        return cell && cell->node() == node && node->storedId() == text ? cell : nullptr;
     };
-    // Most contexts ask a few times between reloads (a style changed as a layout deals sides): those walk the
-    // registry; more make the index, kept from then on.
-    if (!m_nodesByIdentifierMade && ++m_identifierWalks <= IdentifierWalksBeforeIndex) {
-        for (const auto& [node, cell] : m_namedCells)
-            if (cell->node() == node && node->storedId() == identifier)
-                return cell.get();
-        return nullptr;
+    if (!m_nodesByIdentifierMade) {
+        // Styles change mostly on the root and main branches (a mind map deals its main branches sides as it lays
+        // out): their groups are looked at before the registry is walked.
+        auto shown = [&](QXLayoutCell* cell) -> QXLayoutCell* {
+            QXNode* node = cell->node();
+            return node && node->storedId() == identifier ? shows(node, identifier) : nullptr;
+        };
+        if (m_branchLayer)
+            for (const auto& top : m_branchLayer->cells()) {
+                if (auto* cell = shown(top.get()))
+                    return cell;
+                if (auto* group = QXBranchGroupCell::groupOf(top.get()))
+                    for (const auto& main : group->cells())
+                        if (auto* cell = shown(main.get()))
+                            return cell;
+            }
+        // Most contexts ask a few times between reloads: those walk the registry; more make the index, kept from
+        // then on.
+        if (++m_identifierWalks <= IdentifierWalksBeforeIndex)
+            return m_namedCells.findIf([&](const QXNode* node, const QXLayoutCell& cell) {
+                return cell.node() == node && node->storedId() == identifier;
+            });
     }
     if (!m_nodesByIdentifierMade) {
         m_nodesByIdentifierMade = true;
         m_nodesByIdentifier.reserve(m_namedCells.size());
-        for (const auto& [node, cell] : m_namedCells)
-            if (cell->node() == node && !node->storedId().empty())
+        m_namedCells.findIf([&](const QXNode* node, const QXLayoutCell& cell) {
+            if (cell.node() == node && !node->storedId().empty())
                 m_nodesByIdentifier.insert_or_assign(node->storedId(), node);
+            return false;
+        });
     }
     auto named = m_nodesByIdentifier.find(identifier);
     return named == m_nodesByIdentifier.end() ? nullptr : shows(named->second, identifier);
@@ -264,8 +344,10 @@ std::shared_ptr<QXStyleNode> QXLayoutContext::styleForNode(QXNode* node) const {
     // The root and main branches keep one each: a mind map deals the main branches sides, kept in their styles.
     if (m_sharesLevelStyles)
         if (const auto master = m_styleSheet->inheritedMasterForNode(node);
-            master && *master != QXStyleType_RootBranch && *master != QXStyleType_MainBranch) {
-            auto& shared = m_levelStyles[*master];
+            master && *master != QXStyleType_RootBranch && *master != QXStyleType_MainBranch && *master >= 0 &&
+            size_t(*master) < m_levelStyles.size()) {
+            static_assert(size_t(QXStyleType_Last) <= LevelStyleSlots);
+            auto& shared = m_levelStyles[size_t(*master)];
             if (!shared) {
                 shared = m_styleSheet->lookupStyleForNode(node);
                 // Read by every branch of its level.

@@ -9,6 +9,7 @@
 #include "platform/graphics/Image.h"
 #include "utilities/HSObserver.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -270,8 +271,39 @@ private:
     std::shared_ptr<QXLayoutGroupCell> m_floatingLayer;
     std::shared_ptr<QXLayoutGroupCell> m_connectionLayer;
     std::shared_ptr<QXLayoutGroupCell> m_selectionLayer;
-    // The registry by node; a node's entry goes when its cell ends.
-    std::unordered_map<const QXNode*, std::shared_ptr<QXLayoutCell>> m_namedCells;
+    // The registry by node; a node's entry goes when its cell ends. One array probed in order from the node's
+    // hash: a large map registers every branch, and an allocation per entry would cost more than the probe.
+    class NamedCells {
+    public:
+        QXLayoutCell* find(const QXNode* node) const;
+        void assign(const QXNode* node, std::shared_ptr<QXLayoutCell> cell);
+        // Removes the node's entry when it holds that cell.
+        bool erase(const QXNode* node, const QXLayoutCell* cell);
+        void reserve(size_t count);
+        size_t size() const { return m_count; }
+        bool empty() const { return m_count == 0; }
+        // The first cell, in no set order, for which `test(node, cell)` holds, or null.
+        template <class Test> QXLayoutCell* findIf(Test&& test) const {
+            for (const auto& slot : m_slots)
+                if (slot.node && test(slot.node, *slot.cell))
+                    return slot.cell.get();
+            return nullptr;
+        }
+
+    private:
+        struct Slot {
+            const QXNode* node = nullptr;
+            std::shared_ptr<QXLayoutCell> cell;
+        };
+        size_t home(const QXNode* node) const;
+        // The slot of the node, or of the first empty slot after its home; the table has one.
+        size_t probe(const QXNode* node) const;
+        void rehash(size_t capacity);
+        std::vector<Slot> m_slots; // a power of two long, or empty
+        size_t m_mask = 0;         // the length less one
+        size_t m_count = 0;
+    };
+    NamedCells m_namedCells;
     // The registered nodes by identifier, made once lookups by identifier are frequent and kept up to date from
     // then on, until the branches are reloaded. An entry is checked against the registry before it is used: a
     // node's identifier may have changed since.
@@ -313,8 +345,9 @@ private:
     bool m_sharesLevelStyles = false;
     bool m_averagesTinyShapes = false;
     std::unique_ptr<QXShapeInk> m_shapeInk;
-    // By master style.
-    mutable std::unordered_map<int32_t, std::shared_ptr<QXStyleNode>> m_levelStyles;
+    // By master style index.
+    static constexpr size_t LevelStyleSlots = 16;
+    mutable std::array<std::shared_ptr<QXStyleNode>, LevelStyleSlots> m_levelStyles;
     std::shared_ptr<QXSpellChecker> m_spellChecker;
     std::unordered_map<std::string, std::optional<platform::Image>> m_cachedTile;
     bool m_valid = false;

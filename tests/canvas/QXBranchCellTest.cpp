@@ -63,6 +63,19 @@ TEST_F(BranchCellTest, BoxAroundTheTitleByLevelAndFrameShape) {
                    Rect(-0.15 * 40 / 0.7, -0.15 * 14 / 0.7, 40 / 0.7, 14 / 0.7).insetBy(-20, -14));
 }
 
+// Asked once laid out, then after each change of the position: before the layout the change asks for, and after.
+TEST_F(BranchCellTest, PictureInsideFollowsEachChangeOfItsPosition) {
+    EXPECT_TRUE(cell(root.get())->isPictureInsideBounds());
+    EXPECT_FALSE(cell(sub.get())->isPictureInsideBounds());
+    const std::pair<int32_t, bool> cases[] = {{2, true}, {1, false}, {8, true}, {4, false}, {10, true}, {3, false}};
+    for (const auto& [position, inside] : cases) {
+        SCOPED_TRACE(position);
+        style(sub.get())->setBranchPicturePosition(position);
+        EXPECT_EQ(context->branchCellForNode(sub.get())->isPictureInsideBounds(), inside);
+        EXPECT_EQ(cell(sub.get())->isPictureInsideBounds(), inside);
+    }
+}
+
 TEST_F(BranchCellTest, WrapWidthOfTheTitle) {
     struct Case {
         float textWidth;

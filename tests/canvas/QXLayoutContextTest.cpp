@@ -228,11 +228,52 @@ TEST_F(ContextTest, CellsAreFoundByNodeCopyAndStyleReference) {
         fixture.root("Second");
         CanvasFixture::runPass();
     }
-    // A cell that ends takes its entry along, whichever way it was found.
+    // A cell that ends takes its entry along, whichever way it was found: a sub-branch's, and a main branch's.
     const std::string identifier = b1->storedId();
     b->removeBranch(b1);
     EXPECT_EQ(context->cellForIdentifier(identifier), nullptr);
     EXPECT_EQ(context->cellForNode(copyOf(b1).get()), nullptr);
+    const std::string mainIdentifier = a->storedId();
+    root->removeBranch(a);
+    EXPECT_EQ(context->cellForIdentifier(mainIdentifier), nullptr);
+    EXPECT_EQ(context->cellForNode(copyOf(a).get()), nullptr);
+    EXPECT_NE(context->cellForIdentifier(b->storedId()), nullptr);
+}
+
+// Enough branches that the registry grows while it holds cells, and rounds of cells ending and new ones coming
+// among entries registered before them: every branch finds its own live cell, and a removed one finds none.
+TEST_F(ContextTest, RegistryKeepsEveryCellThroughGrowthAndRemovals) {
+    std::vector<std::shared_ptr<QXBranchNode>> mains, leaves, removed;
+    for (int i = 0; i < 40; ++i)
+        mains.push_back(CanvasFixture::child(root, "Main " + std::to_string(i)));
+    CanvasFixture::runPass();
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        for (size_t i = 0; i < mains.size(); ++i)
+            if ((i + round) % 2 == 0)
+                for (int j = 0; j < 4; ++j)
+                    leaves.push_back(CanvasFixture::child(mains[i], "Leaf " + std::to_string(round)));
+        std::erase_if(leaves, [&, at = 0](const std::shared_ptr<QXBranchNode>& leaf) mutable {
+            if (at++ % 3 != round % 3)
+                return false;
+            leaf->parentBranch()->removeBranch(leaf);
+            removed.push_back(leaf);
+            return true;
+        });
+        for (const char* phase : {"changed", "laid out"}) {
+            SCOPED_TRACE(phase);
+            for (const auto* list : {&mains, &leaves})
+                for (const auto& branch : *list) {
+                    auto* cell = context->branchGroupCellForNode(branch.get());
+                    ASSERT_NE(cell, nullptr);
+                    EXPECT_EQ(cell->node(), branch.get());
+                    EXPECT_EQ(cell->context(), context.get());
+                }
+            for (const auto& branch : removed)
+                EXPECT_EQ(context->cellForNode(branch.get()), nullptr);
+            CanvasFixture::runPass();
+        }
+    }
 }
 
 TEST_F(ContextTest, OutlineContextBuildsNothing) {

@@ -364,6 +364,29 @@ TEST_F(MapTest, CollapsingKeepsTheButtonAndDropsTheChildren) {
     EXPECT_NE(context->branchCellForNode(a21.get()), nullptr);
 }
 
+// A leaf's collapsed state hides nothing until the leaf gets a sub-branch, collapsed before or after its layout.
+TEST_F(MapTest, ACollapsedLeafHidesTheSubBranchesItGetsLater) {
+    auto context = fixture.context("leftright");
+    context->performLayoutIfNeeded();
+    a21->setCollapsedRecursive(true, false);
+    CanvasFixture::runPass();
+    EXPECT_EQ(context->branchGroupCellForNode(a21.get())->collapseCell(), nullptr);
+    auto late = CanvasFixture::child(a21, "Late");
+    CanvasFixture::runPass();
+    EXPECT_EQ(context->branchCellForNode(late.get()), nullptr);
+    EXPECT_NE(context->branchGroupCellForNode(a21.get())->collapseCell(), nullptr);
+    a21->setCollapsedRecursive(false, false);
+    CanvasFixture::runPass();
+    EXPECT_NE(context->branchCellForNode(late.get()), nullptr);
+    // Collapsed once more while it has one: the sub-branch goes, and one more added stays hidden too.
+    a21->setCollapsedRecursive(true, false);
+    CanvasFixture::runPass();
+    EXPECT_EQ(context->branchCellForNode(late.get()), nullptr);
+    auto later = CanvasFixture::child(a21, "Later");
+    CanvasFixture::runPass();
+    EXPECT_EQ(context->branchCellForNode(later.get()), nullptr);
+}
+
 TEST_F(MapTest, CompactLayoutPacksSubtreesCloser) {
     auto loose = fixture.context("topdown");
     loose->performLayoutIfNeeded();
