@@ -224,10 +224,13 @@ void QXLayoutContext::drawRect(const Rect& rect) {
     } endOfPass{m_shapeInk};
     // In a bitmap, a cell whose ink would cover too little of any pixel to change it is not drawn: most cells of a
     // large map's preview.
+    // Each cell draws in a state of its own: the output's scale is the same for all.
     const double viewScale = QXCanvasViewScale(*this);
+    auto* graphics = platform::Graphics::current();
+    const double pixels = graphics ? graphics->pixelsPerUnit() : 0;
     for (auto* cell : stack) {
         const Rect box = cell->convertRectToCell(cell->bounds(), nullptr);
-        if (box.intersects(rect) && !QXInkIsUnseen(box, QXCellInkMargin, viewScale))
+        if (box.intersects(rect) && !QXInkIsUnseenAt(box, QXCellInkMargin, viewScale, pixels))
             cell->display();
     }
 }

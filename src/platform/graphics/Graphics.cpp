@@ -611,10 +611,6 @@ double Graphics::largestPixelCoverage(Size box) const {
     return pixels > 0 ? pixelCoverage(box, pixels) : 1;
 }
 
-double Graphics::pixelCoverage(Size box, double pixelsPerUnit) {
-    return std::min(1.0, std::fabs(box.width) * pixelsPerUnit) * std::min(1.0, std::fabs(box.height) * pixelsPerUnit);
-}
-
 void Graphics::setCurrentTransform(const AffineTransform& t) {
     PendingTransform change;
     change.kind = PendingTransform::Set;
