@@ -94,7 +94,7 @@ void QXBranchCell::setDropCell(const std::shared_ptr<QXLayoutCell>& cell) {
 }
 
 bool QXBranchCell::isPictureInsideBounds() {
-    auto own = style();
+    const auto& own = style();
     return isPictureInsideBoundsForPosition(own ? own->branchPicturePosition() : 0);
 }
 

@@ -115,6 +115,9 @@ void QXLayoutContext::reloadStacks() {
 
 void QXLayoutContext::reloadCellStacks() {
     std::vector<QXLayoutCell*> lists[7];
+    // Each branch shown has its group cell named after its node.
+    lists[Branches].reserve(m_namedCells.size());
+    lists[Groups].reserve(m_namedCells.size());
     auto* focused = focusedBranch();
     if (m_branchLayer) {
         for (const auto& cell : m_branchLayer->cells()) {
@@ -168,6 +171,11 @@ void QXLayoutContext::reloadCellStacks() {
         }
     }
     std::vector<QXLayoutCell*> draw, hit;
+    size_t count = 0;
+    for (const auto& list : lists)
+        count += list.size();
+    draw.reserve(count);
+    hit.reserve(count);
     auto append = [](std::vector<QXLayoutCell*>& to, const std::vector<QXLayoutCell*>& from) {
         to.insert(to.end(), from.begin(), from.end());
     };
