@@ -97,7 +97,7 @@ bool QXBranchCell::isPictureInsideBounds() {
     // Laid out, the answer the layout placed the picture by: drawing asks it of every branch.
     if (!needsLayout())
         return m_pictureInside;
-    auto own = style();
+    const auto& own = style();
     return isPictureInsideBoundsForPosition(own ? own->branchPicturePosition() : 0);
 }
 

@@ -116,6 +116,11 @@ Point translatedOffset(Point offset, double x, double y) {
     return {x * 1.0 + y * 0.0 + offset.x, x * 0.0 + y * 1.0 + offset.y};
 }
 
+// A size through a translation, computed as AffineTransform::transformSize computes it.
+Size translatedSize(Size size) {
+    return {size.width * 1.0 + size.height * 0.0, size.width * 0.0 + size.height * 1.0};
+}
+
 } // namespace
 
 void QXLayoutCell::calculateTransform() {
@@ -188,8 +193,7 @@ Point QXLayoutCell::pointInCanvas(Point point) {
 Size QXLayoutCell::sizeInCanvas(Size size) {
     if (!m_hasValidTransform)
         calculateTransform();
-    return m_scaledTransforms ? m_scaledTransforms->localToCanvas.transformSize(size)
-                              : Size{size.width * 1.0 + size.height * 0.0, size.width * 0.0 + size.height * 1.0};
+    return m_scaledTransforms ? m_scaledTransforms->localToCanvas.transformSize(size) : translatedSize(size);
 }
 
 Point QXLayoutCell::convertPointToCell(Point point, QXLayoutCell* cell) {
@@ -202,8 +206,21 @@ Size QXLayoutCell::convertSizeToCell(Size size, QXLayoutCell* cell) {
     return cell ? cell->transCanvasToLocal().transformSize(s) : s;
 }
 
+// Each transform is looked up once for both corners' values.
 Rect QXLayoutCell::convertRectToCell(const Rect& rect, QXLayoutCell* cell) {
-    return {convertPointToCell(rect.origin, cell), convertSizeToCell(rect.size, cell)};
+    if (!m_hasValidTransform)
+        calculateTransform();
+    Rect r;
+    if (m_scaledTransforms) {
+        r = {m_scaledTransforms->localToCanvas.transformPoint(rect.origin),
+             m_scaledTransforms->localToCanvas.transformSize(rect.size)};
+    } else {
+        r = {translatedOffset(m_canvasOffset, rect.origin.x, rect.origin.y), translatedSize(rect.size)};
+    }
+    if (!cell)
+        return r;
+    const platform::AffineTransform toCell = cell->transCanvasToLocal();
+    return {toCell.transformPoint(r.origin), toCell.transformSize(r.size)};
 }
 
 Point QXLayoutCell::convertPointFromCell(Point point, QXLayoutCell* cell) {

@@ -115,6 +115,9 @@ void QXLayoutContext::reloadStacks() {
 
 void QXLayoutContext::reloadCellStacks() {
     std::vector<QXLayoutCell*> lists[7];
+    // Each branch shown has its group cell named after its node.
+    lists[Branches].reserve(m_namedCells.size());
+    lists[Groups].reserve(m_namedCells.size());
     auto* focused = focusedBranch();
     if (m_branchLayer) {
         for (const auto& cell : m_branchLayer->cells()) {
@@ -168,6 +171,11 @@ void QXLayoutContext::reloadCellStacks() {
         }
     }
     std::vector<QXLayoutCell*> draw, hit;
+    size_t count = 0;
+    for (const auto& list : lists)
+        count += list.size();
+    draw.reserve(count);
+    hit.reserve(count);
     auto append = [](std::vector<QXLayoutCell*>& to, const std::vector<QXLayoutCell*>& from) {
         to.insert(to.end(), from.begin(), from.end());
     };
@@ -224,10 +232,13 @@ void QXLayoutContext::drawRect(const Rect& rect) {
     } endOfPass{m_shapeInk};
     // In a bitmap, a cell whose ink would cover too little of any pixel to change it is not drawn: most cells of a
     // large map's preview.
+    // Each cell draws in a state of its own: the output's scale is the same for all.
     const double viewScale = QXCanvasViewScale(*this);
+    auto* graphics = platform::Graphics::current();
+    const double pixels = graphics ? graphics->pixelsPerUnit() : 0;
     for (auto* cell : stack) {
         const Rect box = cell->convertRectToCell(cell->bounds(), nullptr);
-        if (box.intersects(rect) && !QXInkIsUnseen(box, QXCellInkMargin, viewScale))
+        if (box.intersects(rect) && !QXInkIsUnseenAt(box, QXCellInkMargin, viewScale, pixels))
             cell->display();
     }
 }

@@ -14,12 +14,18 @@ inline double QXCanvasViewScale(QXLayoutContext& context) {
 }
 
 // Whether ink within a canvas rectangle, reaching `margin` canvas units past it, would cover too little of any pixel
-// of the current output to change it (never so in a vector output, which keeps everything).
-inline bool QXInkIsUnseen(const platform::Rect& canvasBox, double margin, double viewScale) {
-    const auto* graphics = platform::Graphics::current();
-    if (!graphics)
+// of an output of `pixels` device pixels a view unit to change it (Graphics::pixelsPerUnit; never so for 0, a vector
+// output, which keeps everything).
+inline bool QXInkIsUnseenAt(const platform::Rect& canvasBox, double margin, double viewScale, double pixels) {
+    if (!(pixels > 0))
         return false;
     const platform::Rect ink = canvasBox.insetBy(-margin, -margin);
-    return graphics->largestPixelCoverage({ink.width() * viewScale, ink.height() * viewScale}) <
+    return platform::Graphics::pixelCoverage({ink.width() * viewScale, ink.height() * viewScale}, pixels) <
            platform::Graphics::UnseenCoverage;
+}
+
+// The same in the current output.
+inline bool QXInkIsUnseen(const platform::Rect& canvasBox, double margin, double viewScale) {
+    const auto* graphics = platform::Graphics::current();
+    return graphics && QXInkIsUnseenAt(canvasBox, margin, viewScale, graphics->pixelsPerUnit());
 }

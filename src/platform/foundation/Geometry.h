@@ -59,8 +59,8 @@ struct Rect {
             return {};
         return {x0, y0, x1 - x0, y1 - y0};
     }
-    // An empty operand leaves the other unchanged.
-    Rect united(const Rect& r) const {
+    // An empty operand leaves the other unchanged. Inlined: layouts unite every cell's frame.
+    [[gnu::always_inline]] Rect united(const Rect& r) const {
         if (r.isEmpty())
             return *this;
         if (isEmpty())

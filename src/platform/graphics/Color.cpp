@@ -128,8 +128,4 @@ Color Color::withAlpha(double newAlpha) const {
     return c;
 }
 
-bool operator==(const Color& a, const Color& b) {
-    return a.m_space == b.m_space && a.m_c == b.m_c && a.m_pattern == b.m_pattern;
-}
-
 } // namespace platform

@@ -42,7 +42,11 @@ public:
     Color toRGB() const { return inSpace(Space::RGB); }
     Color withAlpha(double alpha) const;
 
-    friend bool operator==(const Color& a, const Color& b);
+    friend bool operator==(const Color& a, const Color& b) {
+        // Component by component, unrolled: drawing compares a colour with the last one used for each shape.
+        return a.m_space == b.m_space && a.m_c[0] == b.m_c[0] && a.m_c[1] == b.m_c[1] && a.m_c[2] == b.m_c[2] &&
+               a.m_c[3] == b.m_c[3] && a.m_c[4] == b.m_c[4] && a.m_pattern == b.m_pattern;
+    }
 
     // A pattern colour: the image repeated from the origin of the device's base space. Its
     // components are those of opaque black; drawing code asks isPattern() first.

@@ -566,9 +566,8 @@ void Graphics::transformBy(const PendingTransform& change) {
             cairo_matrix_init_identity(&next);
         break;
     case PendingTransform::Concat:
+        // concat() hands over no identity.
         refused = !isInvertible(change.matrix);
-        if (!refused && isIdentity(change.matrix))
-            return;
         cairo_matrix_multiply(&next, &change.matrix, &s.ctm);
         break;
     case PendingTransform::Translate:
@@ -609,10 +608,6 @@ double Graphics::pixelsPerUnit() const {
 double Graphics::largestPixelCoverage(Size box) const {
     const double pixels = pixelsPerUnit();
     return pixels > 0 ? pixelCoverage(box, pixels) : 1;
-}
-
-double Graphics::pixelCoverage(Size box, double pixelsPerUnit) {
-    return std::min(1.0, std::fabs(box.width) * pixelsPerUnit) * std::min(1.0, std::fabs(box.height) * pixelsPerUnit);
 }
 
 void Graphics::setCurrentTransform(const AffineTransform& t) {
@@ -1415,6 +1410,15 @@ bool Graphics::blendTinyRect(const Rect& rect) {
     const int32_t bottom = std::min(std::max(fixedFromDevice(y0), fixedFromDevice(y1)), height * 256);
     if (left >= right || top >= bottom)
         return true;
+    DirectPixels& d = m_direct;
+    const auto markChanged = [&] {
+        if (d.x1 <= d.x0) {
+            d.x0 = left >> 8, d.y0 = top >> 8, d.x1 = (right + 255) >> 8, d.y1 = (bottom + 255) >> 8;
+        } else {
+            d.x0 = std::min(d.x0, left >> 8), d.y0 = std::min(d.y0, top >> 8);
+            d.x1 = std::max(d.x1, (right + 255) >> 8), d.y1 = std::max(d.y1, (bottom + 255) >> 8);
+        }
+    };
     uint8_t* data = m_direct.data;
     const size_t stride = m_direct.stride;
     const auto blend = [&](int x, int y, uint32_t coverage) {
@@ -1424,6 +1428,12 @@ bool Graphics::blendTinyRect(const Rect& rect) {
         value = blendedPixel(value, pixel, coverage);
         std::memcpy(at, &value, 4);
     };
+    // Most often the box lies within one pixel: the rows and columns below give it this coverage.
+    if (left >> 8 == right >> 8 && top >> 8 == bottom >> 8) {
+        blend(left >> 8, top >> 8, (uint32_t(bottom - top) * uint32_t(right - left)) >> 8);
+        markChanged();
+        return true;
+    }
     // Coverage in 256ths of a pixel's side, as cairo's scan conversion of one box gives it: each row's share of the
     // pixel height, times each column's share of its width, cut to 255.
     const auto row = [&](int y, uint32_t rowCoverage) {
@@ -1452,13 +1462,7 @@ bool Graphics::blendTinyRect(const Rect& rect) {
         if (bottom & 0xff)
             row(lastRow, uint32_t(bottom & 0xff));
     }
-    DirectPixels& d = m_direct;
-    if (d.x1 <= d.x0) {
-        d.x0 = left >> 8, d.y0 = top >> 8, d.x1 = (right + 255) >> 8, d.y1 = (bottom + 255) >> 8;
-    } else {
-        d.x0 = std::min(d.x0, left >> 8), d.y0 = std::min(d.y0, top >> 8);
-        d.x1 = std::max(d.x1, (right + 255) >> 8), d.y1 = std::max(d.y1, (bottom + 255) >> 8);
-    }
+    markChanged();
     return true;
 }
 

@@ -8,7 +8,9 @@
 #include "platform/graphics/GeometryTypes.h"
 #include "platform/graphics/Shadow.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -125,7 +127,10 @@ public:
     // are kept at any size). Ink covering less than `UnseenCoverage` of every pixel changes none.
     double largestPixelCoverage(Size box) const;
     // The same at a known number of pixels a unit.
-    static double pixelCoverage(Size box, double pixelsPerUnit);
+    static double pixelCoverage(Size box, double pixelsPerUnit) {
+        return std::min(1.0, std::fabs(box.width) * pixelsPerUnit) *
+               std::min(1.0, std::fabs(box.height) * pixelsPerUnit);
+    }
     static constexpr double UnseenCoverage = 1.0 / 255;
     void setCurrentTransform(const AffineTransform& transform);
     void concat(const AffineTransform& transform);
