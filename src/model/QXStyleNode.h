@@ -797,8 +797,20 @@ private:
         return nullptr;
     }
     // The integer and float readings of a literal key's value, remembered with it; none where no value is found.
-    std::optional<int64_t> integerAttribute(QXStyleKey key) const;
-    std::optional<float> floatAttribute(QXStyleKey key) const;
+    // A reading remembered already is answered here, in the getter that asks: the layout asks for every cell.
+    std::optional<int64_t> integerAttribute(QXStyleKey key) const {
+        if (const auto* slot = rememberedSlot(key); slot && (slot->integerKnown || !slot->value))
+            return slot->value ? std::optional<int64_t>(slot->integer) : std::nullopt;
+        return readIntegerAttribute(key);
+    }
+    std::optional<float> floatAttribute(QXStyleKey key) const {
+        if (const auto* slot = rememberedSlot(key); slot && (slot->realKnown || !slot->value))
+            return slot->value ? std::optional<float>(slot->real) : std::nullopt;
+        return readFloatAttribute(key);
+    }
+    // integerAttribute and floatAttribute where no reading is remembered yet.
+    std::optional<int64_t> readIntegerAttribute(QXStyleKey key) const;
+    std::optional<float> readFloatAttribute(QXStyleKey key) const;
     // attributeValue where no remembered answer answers; remembers the answer in the slot when the style
     // remembers answers.
     const QXStyleValue* rememberAttributeValue(std::string_view key, size_t slot, const char* literal) const;
@@ -807,3 +819,22 @@ private:
     inline static uint64_t s_answersEpoch = 0;
     inline static uint64_t s_valuesEpoch = 0;
 };
+
+inline bool QXStyleNode::boolValueForAttributeDefaults(QXStyleKey key, bool value) const {
+    const auto found = integerAttribute(key);
+    return found ? *found != 0 : value;
+}
+
+inline int32_t QXStyleNode::intValueForAttributeDefaults(QXStyleKey key, int32_t value) const {
+    const auto found = integerAttribute(key);
+    return found ? static_cast<int32_t>(*found) : value;
+}
+
+inline int64_t QXStyleNode::integerValueForAttributeDefaults(QXStyleKey key, int64_t value) const {
+    return integerAttribute(key).value_or(value);
+}
+
+inline float QXStyleNode::floatValueForAttributeDefaults(QXStyleKey key, float value) const {
+    return floatAttribute(key).value_or(value);
+}
+
