@@ -9,6 +9,7 @@
 #include "platform/graphics/Image.h"
 #include "utilities/HSObserver.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -313,8 +314,8 @@ private:
     bool m_sharesLevelStyles = false;
     bool m_averagesTinyShapes = false;
     std::unique_ptr<QXShapeInk> m_shapeInk;
-    // By master style.
-    mutable std::unordered_map<int32_t, std::shared_ptr<QXStyleNode>> m_levelStyles;
+    // By master index, one for each of the QXStyleType_Last masters.
+    mutable std::array<std::shared_ptr<QXStyleNode>, 10> m_levelStyles;
     std::shared_ptr<QXSpellChecker> m_spellChecker;
     std::unordered_map<std::string, std::optional<platform::Image>> m_cachedTile;
     bool m_valid = false;
