@@ -61,19 +61,20 @@ void QXBranchGroupCell::layoutSubcellsVertical(const List& cells, bool rightToLe
     const size_t n = cells.size();
     const bool root = branch->level() == 0;
     const bool center = m_layoutType == QXBranchLayoutCircular && root;
-    const double w0 = root ? bc->frame().size.width : bc->boxFrame().size.width;
+    // Every group is placed, most of them without sub-branches: the branch cell's box is read once.
+    const Size box = bc->boxFrame().size;
+    const double w0 = root ? bc->frame().size.width : box.width;
     double a = 0;
-    Rect bcBounds = bc->bounds();
-    double bottom = bcBounds.size.height - bc->bodyFrame().size.height;
+    const double bottom = bc->bounds().size.height - bc->bodyFrame().size.height;
     switch (own->branchBaseline()) {
     case 0:
         a = bottom;
         break;
     case 1:
-        a = bottom + bc->boxFrame().size.height / 2;
+        a = bottom + box.height / 2;
         break;
     case 2:
-        a = bottom + bc->boxFrame().size.height;
+        a = bottom + box.height;
         break;
     default:
         a = 0;
