@@ -45,6 +45,13 @@ const QXStyledBranch* styledBranchOf(const QXNode* node) {
     return dynamic_cast<const QXStyledBranch*>(node);
 }
 
+// The master index of a branch of the level.
+int32_t levelMaster(int64_t level) {
+    static constexpr int32_t byLevel[] = {QXStyleType_RootBranch, QXStyleType_MainBranch, QXStyleType_SubBranch,
+                                          QXStyleType_SubSubBranch};
+    return level >= 0 && level < 4 ? byLevel[level] : QXStyleType_SubSubSubBranch;
+}
+
 } // namespace
 
 QXStyleSheetNode::QXStyleSheetNode() {
@@ -624,7 +631,7 @@ std::optional<int32_t> QXStyleSheetNode::inheritedMasterForNode(QXNode* node) {
     const bool mayHoldDetached = !plain || !m_detachedStyles.empty() || !plain->m_lookedUpStyle.style.expired();
     if (mayHoldDetached && heldDetachedStyle(node, identifier))
         return std::nullopt;
-    return plain ? masterForLevel(plain->QXBranchNode::level()) : masterForNode(node, QXStyleType_None);
+    return plain ? levelMaster(plain->QXBranchNode::level()) : masterForNode(node, QXStyleType_None);
 }
 
 const QXStyleValue* QXStyleSheetNode::masterAttribute(std::string_view key, int32_t master,
@@ -701,18 +708,12 @@ void QXStyleSheetNode::_resetMasters() {
     QXStyleNode::valuesDidChange();
 }
 
-int32_t QXStyleSheetNode::masterForLevel(int64_t level) {
-    static constexpr int32_t byLevel[] = {QXStyleType_RootBranch, QXStyleType_MainBranch, QXStyleType_SubBranch,
-                                          QXStyleType_SubSubBranch};
-    return level >= 0 && level < 4 ? byLevel[level] : QXStyleType_SubSubSubBranch;
-}
-
 int32_t QXStyleSheetNode::masterForNode(QXNode* node, int32_t kept) {
     if (!node)
         return kept;
     if (node->isBranch()) {
         if (const auto* branch = styledBranchOf(node))
-            return masterForLevel(branch->level());
+            return levelMaster(branch->level());
     } else if (node->isPicture()) {
         return QXStyleType_Picture;
     } else if (node->isComment()) {

@@ -166,8 +166,6 @@ private:
     // others.
     void fillEmptyMasters(const QXStyleSheetNode& defaults);
     static void _resetStyleForNode(QXStyleNode& style, QXNode* node);
-    // The master index of a branch of the level.
-    static int32_t masterForLevel(int64_t level);
     // The master index _resetStyleForNode gives the node's style, or `kept` where it leaves the index as it is.
     static int32_t masterForNode(QXNode* node, int32_t kept);
     std::shared_ptr<QXStyleNode> makeCustomStyle(const std::string& identifier);
