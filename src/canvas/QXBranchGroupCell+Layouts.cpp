@@ -49,29 +49,32 @@ QXCompactLayout* compactOf(QXLayoutCell* cell) {
 
 } // namespace
 
+// The group's style is read through the reference its cell keeps: placing cells leaves it kept.
 template <class List>
 void QXBranchGroupCell::layoutSubcellsVertical(const List& cells, bool rightToLeft) {
-    auto own = style();
+    const auto& own = style();
     auto* branch = branchNode();
     QXBranchCell* bc = branchCell();
     if (!own || !bc)
         return;
     const float s = rightToLeft ? -1.0f : 1.0f;
     const size_t n = cells.size();
-    const bool center = m_layoutType == QXBranchLayoutCircular && branch->level() == 0;
-    const double w0 = branch->level() == 0 ? bc->frame().size.width : bc->boxFrame().size.width;
+    const bool root = branch->level() == 0;
+    const bool center = m_layoutType == QXBranchLayoutCircular && root;
+    // Every group is placed, most of them without sub-branches: the branch cell's box is read once.
+    const Size box = bc->boxFrame().size;
+    const double w0 = root ? bc->frame().size.width : box.width;
     double a = 0;
-    Rect bcBounds = bc->bounds();
-    double bottom = bcBounds.size.height - bc->bodyFrame().size.height;
+    const double bottom = bc->bounds().size.height - bc->bodyFrame().size.height;
     switch (own->branchBaseline()) {
     case 0:
         a = bottom;
         break;
     case 1:
-        a = bottom + bc->boxFrame().size.height / 2;
+        a = bottom + box.height / 2;
         break;
     case 2:
-        a = bottom + bc->boxFrame().size.height;
+        a = bottom + box.height;
         break;
     default:
         a = 0;
@@ -148,7 +151,7 @@ void QXBranchGroupCell::layoutSubcellsVertical(const List& cells, bool rightToLe
 }
 
 void QXBranchGroupCell::layoutSubcellsHorizontal(const Cells& cells) {
-    auto own = style();
+    const auto& own = style();
     auto* branch = branchNode();
     QXBranchCell* bc = branchCell();
     if (!own || !bc)
@@ -217,7 +220,7 @@ void QXBranchGroupCell::layoutSubcellsHorizontal(const Cells& cells) {
 }
 
 void QXBranchGroupCell::layoutSubcellsBelow(const Cells& cells) {
-    auto own = style();
+    const auto& own = style();
     auto* branch = branchNode();
     QXBranchCell* bc = branchCell();
     if (!own || !bc)

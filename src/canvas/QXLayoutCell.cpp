@@ -250,9 +250,13 @@ Rect QXLayoutCell::unionRectForCells(const std::vector<std::shared_ptr<QXLayoutC
 }
 
 // Cells of one node (a branch's group, branch and title cells) share the style their parent found.
-const std::shared_ptr<QXStyleNode>& QXLayoutCell::style() const {
-    if (!m_style && m_context && m_node)
-        m_style = m_parent && m_parent->m_node == m_node ? m_parent->style() : m_context->styleForNode(m_node.get());
+const std::shared_ptr<QXStyleNode>& QXLayoutCell::findStyle() const {
+    if (!m_style && m_context && m_node) {
+        if (m_parent && m_parent->m_node == m_node)
+            m_style = m_parent->style();
+        else
+            m_style = m_context->styleForNode(m_node.get());
+    }
     return m_style;
 }
 

@@ -89,8 +89,13 @@ public:
     // The union of the visible cells' frames; the zero rectangle for none.
     platform::Rect unionRectForCells(const std::vector<std::shared_ptr<QXLayoutCell>>& cells);
 
-    // The node's style in the context's sheet; kept until the layout is invalidated.
-    const std::shared_ptr<QXStyleNode>& style() const;
+    // The node's style in the context's sheet; kept until the layout is invalidated. Asked many times per cell:
+    // the kept one is answered here.
+    const std::shared_ptr<QXStyleNode>& style() const {
+        if (m_style)
+            return m_style;
+        return findStyle();
+    }
     virtual bool isVisible() { return true; }
     bool isSelected() const;
     bool isHighlighted() const;
@@ -167,6 +172,8 @@ protected:
     void calculateTransform();
 
 private:
+    // style() before one is kept: found and kept.
+    const std::shared_ptr<QXStyleNode>& findStyle() const;
     // A local point or size in canvas space.
     platform::Point pointInCanvas(platform::Point point);
     platform::Size sizeInCanvas(platform::Size size);

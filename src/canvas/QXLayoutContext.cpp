@@ -110,7 +110,7 @@ void QXLayoutContext::invalidate() {
     m_layoutNode.reset();
     m_documentNode.reset();
     m_styleSheet.reset();
-    m_levelStyles = {};
+    m_levelStyles.fill(nullptr);
     m_selection = QXSelection::selection();
     m_highlights.reset();
     m_sourceBranch.reset();
@@ -342,11 +342,11 @@ std::shared_ptr<QXStyleNode> QXLayoutContext::styleForNode(QXNode* node) const {
     if (!node)
         return nullptr;
     // The root and main branches keep one each: a mind map deals the main branches sides, kept in their styles.
+    static_assert(std::tuple_size_v<decltype(m_levelStyles)> == QXStyleType_Last);
     if (m_sharesLevelStyles)
         if (const auto master = m_styleSheet->inheritedMasterForNode(node);
-            master && *master != QXStyleType_RootBranch && *master != QXStyleType_MainBranch && *master >= 0 &&
+            master && *master != QXStyleType_RootBranch && *master != QXStyleType_MainBranch &&
             size_t(*master) < m_levelStyles.size()) {
-            static_assert(size_t(QXStyleType_Last) <= LevelStyleSlots);
             auto& shared = m_levelStyles[size_t(*master)];
             if (!shared) {
                 shared = m_styleSheet->lookupStyleForNode(node);

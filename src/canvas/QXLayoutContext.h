@@ -345,9 +345,8 @@ private:
     bool m_sharesLevelStyles = false;
     bool m_averagesTinyShapes = false;
     std::unique_ptr<QXShapeInk> m_shapeInk;
-    // By master style index.
-    static constexpr size_t LevelStyleSlots = 16;
-    mutable std::array<std::shared_ptr<QXStyleNode>, LevelStyleSlots> m_levelStyles;
+    // By master index, one for each of the QXStyleType_Last masters.
+    mutable std::array<std::shared_ptr<QXStyleNode>, 10> m_levelStyles;
     std::shared_ptr<QXSpellChecker> m_spellChecker;
     std::unordered_map<std::string, std::optional<platform::Image>> m_cachedTile;
     bool m_valid = false;

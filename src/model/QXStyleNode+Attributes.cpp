@@ -87,23 +87,18 @@ bool QXStyleNode::boolValueForAttributeDefaults(std::string_view key, bool value
     return found ? styleValueIntegerReading(*found) != 0 : value;
 }
 
-std::optional<int64_t> QXStyleNode::integerAttribute(QXStyleKey key) const {
+std::optional<int64_t> QXStyleNode::readIntegerAttribute(QXStyleKey key) const {
     if (auto* slot = rememberedSlot(key))
         return rememberedReading(slot->value, slot->integerKnown, slot->integer, styleValueIntegerReading);
     const QXStyleValue* found = attributeValue(key);
     return found ? std::optional<int64_t>(styleValueIntegerReading(*found)) : std::nullopt;
 }
 
-std::optional<float> QXStyleNode::floatAttribute(QXStyleKey key) const {
+std::optional<float> QXStyleNode::readFloatAttribute(QXStyleKey key) const {
     if (auto* slot = rememberedSlot(key))
         return rememberedReading(slot->value, slot->realKnown, slot->real, styleValueFloatReading);
     const QXStyleValue* found = attributeValue(key);
     return found ? std::optional<float>(styleValueFloatReading(*found)) : std::nullopt;
-}
-
-bool QXStyleNode::boolValueForAttributeDefaults(QXStyleKey key, bool value) const {
-    const auto found = integerAttribute(key);
-    return found ? *found != 0 : value;
 }
 
 void QXStyleNode::setBoolValueForAttributeDefaults(bool value, const std::string& key, bool defaultValue) {
@@ -115,11 +110,6 @@ int32_t QXStyleNode::intValueForAttributeDefaults(std::string_view key, int32_t 
     return found ? static_cast<int32_t>(styleValueIntegerReading(*found)) : value;
 }
 
-int32_t QXStyleNode::intValueForAttributeDefaults(QXStyleKey key, int32_t value) const {
-    const auto found = integerAttribute(key);
-    return found ? static_cast<int32_t>(*found) : value;
-}
-
 void QXStyleNode::setIntValueForAttributeDefaults(int32_t value, const std::string& key, int32_t defaultValue) {
     setValueForAttributeDefaults(value, key, unlessZero(defaultValue, defaultValue == 0));
 }
@@ -129,10 +119,6 @@ int64_t QXStyleNode::integerValueForAttributeDefaults(std::string_view key, int6
     return found ? styleValueIntegerReading(*found) : value;
 }
 
-int64_t QXStyleNode::integerValueForAttributeDefaults(QXStyleKey key, int64_t value) const {
-    return integerAttribute(key).value_or(value);
-}
-
 void QXStyleNode::setIntegerValueForAttributeDefaults(int64_t value, const std::string& key, int64_t defaultValue) {
     setValueForAttributeDefaults(value, key, unlessZero(defaultValue, defaultValue == 0));
 }
@@ -140,10 +126,6 @@ void QXStyleNode::setIntegerValueForAttributeDefaults(int64_t value, const std::
 float QXStyleNode::floatValueForAttributeDefaults(std::string_view key, float value) const {
     const QXStyleValue* found = attributeValue(key);
     return found ? styleValueFloatReading(*found) : value;
-}
-
-float QXStyleNode::floatValueForAttributeDefaults(QXStyleKey key, float value) const {
-    return floatAttribute(key).value_or(value);
 }
 
 void QXStyleNode::setFloatValueForAttributeDefaults(float value, const std::string& key, float defaultValue) {

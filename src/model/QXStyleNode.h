@@ -180,10 +180,11 @@ public:
     // Typed accessors: the getters answer the default when nothing is found; the setters hand a default to the
     // unchanged-value test (none for a zero, false or zero-geometry default).
     // The same for a literal key (the getters of fixed keys read these).
-    bool boolValueForAttributeDefaults(QXStyleKey key, bool value) const;
-    int32_t intValueForAttributeDefaults(QXStyleKey key, int32_t value) const;
-    int64_t integerValueForAttributeDefaults(QXStyleKey key, int64_t value) const;
-    float floatValueForAttributeDefaults(QXStyleKey key, float value) const;
+    // The number getters answer a remembered reading where they are called (defined below).
+    [[gnu::always_inline]] bool boolValueForAttributeDefaults(QXStyleKey key, bool value) const;
+    [[gnu::always_inline]] int32_t intValueForAttributeDefaults(QXStyleKey key, int32_t value) const;
+    [[gnu::always_inline]] int64_t integerValueForAttributeDefaults(QXStyleKey key, int64_t value) const;
+    [[gnu::always_inline]] float floatValueForAttributeDefaults(QXStyleKey key, float value) const;
     platform::Point pointValueForAttributeDefaults(QXStyleKey key, platform::Point value) const;
     std::optional<std::string> stringValueForAttributeDefaults(QXStyleKey key,
                                                                const std::optional<std::string>& value) const;
@@ -797,8 +798,20 @@ private:
         return nullptr;
     }
     // The integer and float readings of a literal key's value, remembered with it; none where no value is found.
-    std::optional<int64_t> integerAttribute(QXStyleKey key) const;
-    std::optional<float> floatAttribute(QXStyleKey key) const;
+    // A reading remembered already is answered here, in the getter that asks: the layout asks for every cell.
+    [[gnu::always_inline]] std::optional<int64_t> integerAttribute(QXStyleKey key) const {
+        if (const auto* slot = rememberedSlot(key); slot && (slot->integerKnown || !slot->value))
+            return slot->value ? std::optional<int64_t>(slot->integer) : std::nullopt;
+        return readIntegerAttribute(key);
+    }
+    [[gnu::always_inline]] std::optional<float> floatAttribute(QXStyleKey key) const {
+        if (const auto* slot = rememberedSlot(key); slot && (slot->realKnown || !slot->value))
+            return slot->value ? std::optional<float>(slot->real) : std::nullopt;
+        return readFloatAttribute(key);
+    }
+    // integerAttribute and floatAttribute where no reading is remembered yet.
+    std::optional<int64_t> readIntegerAttribute(QXStyleKey key) const;
+    std::optional<float> readFloatAttribute(QXStyleKey key) const;
     // attributeValue where no remembered answer answers; remembers the answer in the slot when the style
     // remembers answers.
     const QXStyleValue* rememberAttributeValue(std::string_view key, size_t slot, const char* literal) const;
@@ -807,3 +820,22 @@ private:
     inline static uint64_t s_answersEpoch = 0;
     inline static uint64_t s_valuesEpoch = 0;
 };
+
+inline bool QXStyleNode::boolValueForAttributeDefaults(QXStyleKey key, bool value) const {
+    const auto found = integerAttribute(key);
+    return found ? *found != 0 : value;
+}
+
+inline int32_t QXStyleNode::intValueForAttributeDefaults(QXStyleKey key, int32_t value) const {
+    const auto found = integerAttribute(key);
+    return found ? static_cast<int32_t>(*found) : value;
+}
+
+inline int64_t QXStyleNode::integerValueForAttributeDefaults(QXStyleKey key, int64_t value) const {
+    return integerAttribute(key).value_or(value);
+}
+
+inline float QXStyleNode::floatValueForAttributeDefaults(QXStyleKey key, float value) const {
+    return floatAttribute(key).value_or(value);
+}
+

@@ -45,6 +45,13 @@ const QXStyledBranch* styledBranchOf(const QXNode* node) {
     return dynamic_cast<const QXStyledBranch*>(node);
 }
 
+// The master index of a branch of the level.
+int32_t levelMaster(int64_t level) {
+    static constexpr int32_t byLevel[] = {QXStyleType_RootBranch, QXStyleType_MainBranch, QXStyleType_SubBranch,
+                                          QXStyleType_SubSubBranch};
+    return level >= 0 && level < 4 ? byLevel[level] : QXStyleType_SubSubSubBranch;
+}
+
 } // namespace
 
 QXStyleSheetNode::QXStyleSheetNode() {
@@ -529,15 +536,19 @@ const QXStyleSheetNode::ReadThrough& QXStyleSheetNode::findReadThrough() {
 }
 
 bool QXStyleSheetNode::othersKeepNoStyleFor(const std::string& identifier) {
+    return othersKeepNoStyleFor(identifier, refFilterBits(identifier));
+}
+
+bool QXStyleSheetNode::othersKeepNoStyleFor(const std::string& identifier, RefFilterBits bits) {
     const ReadThrough& sheets = readThrough();
-    if (sheets.master && sheets.master->keptStyle(identifier))
+    if (sheets.master && sheets.master->keptStyle(identifier, bits))
         return false;
     if (!sheets.shared)
         return true;
     if (sheets.sharedMissing)
         return false;
-    return !sheets.sharedSheet->keptStyle(identifier) &&
-           !(sheets.sharedMaster && sheets.sharedMaster->keptStyle(identifier));
+    return !sheets.sharedSheet->keptStyle(identifier, bits) &&
+           !(sheets.sharedMaster && sheets.sharedMaster->keptStyle(identifier, bits));
 }
 
 void QXStyleSheetNode::forgetInheritedAnswers() {
@@ -604,13 +615,23 @@ QXStyleSheetNode::inheritedBranchTextAttributes(int32_t master, const std::funct
     return attributes;
 }
 
+// Asked for every branch laid out, and again for its information: a plain branch is read without virtual calls, the
+// identifier's filter bits are found once for all the sheets asked, and held detached styles are looked for only
+// where the branch or the sheet may hold one.
 std::optional<int32_t> QXStyleSheetNode::inheritedMasterForNode(QXNode* node) {
-    if (!node || !node->isBranch() || weak_from_this().expired())
+    if (!node)
+        return std::nullopt;
+    const QXBranchNode* plain = typeid(*node) == typeid(QXBranchNode) ? static_cast<const QXBranchNode*>(node) : nullptr;
+    if ((!plain && !node->isBranch()) || !isHeld())
         return std::nullopt;
     const std::string& identifier = node->uniqueId();
-    if (keptStyle(identifier) || heldDetachedStyle(node, identifier) || !othersKeepNoStyleFor(identifier))
+    const RefFilterBits bits = refFilterBits(identifier);
+    if (keptStyle(identifier, bits) || !othersKeepNoStyleFor(identifier, bits))
         return std::nullopt;
-    return masterForNode(node, QXStyleType_None);
+    const bool mayHoldDetached = !plain || !m_detachedStyles.empty() || !plain->m_lookedUpStyle.style.expired();
+    if (mayHoldDetached && heldDetachedStyle(node, identifier))
+        return std::nullopt;
+    return plain ? levelMaster(plain->QXBranchNode::level()) : masterForNode(node, QXStyleType_None);
 }
 
 const QXStyleValue* QXStyleSheetNode::masterAttribute(std::string_view key, int32_t master,
@@ -688,15 +709,11 @@ void QXStyleSheetNode::_resetMasters() {
 }
 
 int32_t QXStyleSheetNode::masterForNode(QXNode* node, int32_t kept) {
-    static constexpr int32_t byLevel[] = {QXStyleType_RootBranch, QXStyleType_MainBranch, QXStyleType_SubBranch,
-                                          QXStyleType_SubSubBranch};
     if (!node)
         return kept;
     if (node->isBranch()) {
-        if (const auto* branch = styledBranchOf(node)) {
-            const int64_t level = branch->level();
-            return level >= 0 && level < 4 ? byLevel[level] : QXStyleType_SubSubSubBranch;
-        }
+        if (const auto* branch = styledBranchOf(node))
+            return levelMaster(branch->level());
     } else if (node->isPicture()) {
         return QXStyleType_Picture;
     } else if (node->isComment()) {

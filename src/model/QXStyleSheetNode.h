@@ -181,16 +181,22 @@ private:
     std::unordered_map<std::string, std::shared_ptr<QXStyleNode>> m_styles;
     // Keeps the style as the custom style of the identifier.
     void keepStyle(const std::string& identifier, const std::shared_ptr<QXStyleNode>& style);
-    // The custom style kept for the identifier, or null; holds no count.
-    const std::shared_ptr<QXStyleNode>* keptStyle(const std::string& identifier) const {
-        return mayKeepStyle(identifier) ? findKeptStyle(identifier) : nullptr;
-    }
-    const std::shared_ptr<QXStyleNode>* findKeptStyle(const std::string& identifier) const;
     // Two bits per identifier kept, from the last bytes of its text: a style is looked for, for every branch laid
     // out, in sheets that keep none for most of them. Cleared only with all the styles.
-    static constexpr size_t RefFilterBits = 10;
-    std::array<uint64_t, (size_t(1) << RefFilterBits) / 64> m_refFilter{};
-    static std::pair<size_t, size_t> refFilterBits(std::string_view identifier) {
+    static constexpr size_t RefFilterSize = 10;
+    using RefFilterBits = std::pair<size_t, size_t>;
+    std::array<uint64_t, (size_t(1) << RefFilterSize) / 64> m_refFilter{};
+    // The custom style kept for the identifier, or null; holds no count. `bits` are the identifier's.
+    const std::shared_ptr<QXStyleNode>* keptStyle(const std::string& identifier) const {
+        return keptStyle(identifier, refFilterBits(identifier));
+    }
+    const std::shared_ptr<QXStyleNode>* keptStyle(const std::string& identifier, RefFilterBits bits) const {
+        return mayKeepStyle(bits) ? findKeptStyle(identifier) : nullptr;
+    }
+    const std::shared_ptr<QXStyleNode>* findKeptStyle(const std::string& identifier) const;
+    // othersKeepNoStyleFor with the identifier's filter bits.
+    bool othersKeepNoStyleFor(const std::string& identifier, RefFilterBits bits);
+    static RefFilterBits refFilterBits(std::string_view identifier) {
         // The last eight bytes, read as one word for the usual identifiers (bracketed UUIDs).
         uint64_t tail = 0;
         if (identifier.size() >= sizeof tail)
@@ -198,13 +204,21 @@ private:
         else
             std::memcpy(&tail, identifier.data(), identifier.size());
         const uint64_t hash = (tail ^ identifier.size()) * 0x9E3779B97F4A7C15ull;
-        constexpr size_t mask = (size_t(1) << RefFilterBits) - 1;
-        return {size_t(hash >> (64 - RefFilterBits)), size_t(hash >> (64 - 2 * RefFilterBits)) & mask};
+        constexpr size_t mask = (size_t(1) << RefFilterSize) - 1;
+        return {size_t(hash >> (64 - RefFilterSize)), size_t(hash >> (64 - 2 * RefFilterSize)) & mask};
     }
-    bool mayKeepStyle(std::string_view identifier) const {
-        const auto [first, second] = refFilterBits(identifier);
+    bool mayKeepStyle(RefFilterBits bits) const {
+        const auto [first, second] = bits;
         return (m_refFilter[first / 64] >> (first % 64) & 1) && (m_refFilter[second / 64] >> (second % 64) & 1);
     }
+    // Whether a shared pointer holds the sheet: known for good once it does, as one holds it from its making until
+    // it ends.
+    bool isHeld() const {
+        if (!m_held)
+            m_held = !weak_from_this().expired();
+        return m_held;
+    }
+    mutable bool m_held = false;
     // The document's style, asked for by every value a style does not hold: found again after m_styles changed.
     QXStyleNode* documentStyle(const std::string& documentId) const;
     void stylesDidChange() {

@@ -168,6 +168,58 @@ TEST_F(QXBranchStylesTest, MovingASubtreeResetsTheMastersOfEveryBranchMoved) {
     EXPECT_EQ(valueOf(*(*this)["A1a"]->style()), "kept");
 }
 
+// A sheet answers the master a branch inherits only while neither it nor a sheet it reads through keeps a style for
+// the branch and no detached style of the branch is held; then a lookup answers a detached style of that master.
+TEST_F(QXBranchStylesTest, InheritedMasterOnlyForBranchesWithoutAStyle) {
+    auto mindmap = document->layoutForName(QXLayoutMindMapName)->styleSheet();
+    auto outline = document->layoutForName(QXLayoutOutlineName)->styleSheet();
+    auto shared = document->sharedStyleSheetForLayoutName(QXLayoutMindMapName);
+    std::vector<std::shared_ptr<QXStyleNode>> held;
+    struct Case {
+        const char* what;
+        std::string branch;
+        std::function<void()> change;
+        std::optional<int32_t> master;
+    };
+    const Case cases[] = {
+        {"a root branch", "R", [] {}, QXStyleType_RootBranch},
+        {"a main branch, whose side a mind map keeps in a style", "B", [] {}, std::nullopt},
+        {"a branch at level 2", "A2", [] {}, QXStyleType_SubBranch},
+        {"a branch at level 3", "A1a", [] {}, QXStyleType_SubSubBranch},
+        {"a branch at level 5, below the last level's master", "A1a1a", [] {}, QXStyleType_SubSubSubBranch},
+        {"a style of the sheet", "C1", [&] { mindmap->styleForNode((*this)["C1"]); }, std::nullopt},
+        {"a style of the document sheet", "C2", [&] { sheet().styleForNode((*this)["C2"]); }, std::nullopt},
+        {"a style of the shared sheet", "C3", [&] { shared->styleForNode((*this)["C3"]); }, std::nullopt},
+        {"a detached style held", "C4", [&] { held.push_back(mindmap->lookupStyleForNode((*this)["C4"])); },
+         std::nullopt},
+        {"a detached style held after another sheet's, let go since",
+         "C5",
+         [&] {
+             const auto other = outline->lookupStyleForNode((*this)["C5"]);
+             held.push_back(mindmap->lookupStyleForNode((*this)["C5"]));
+         },
+         std::nullopt},
+        {"the held styles let go", "C4", [&] { held.clear(); }, QXStyleType_SubBranch},
+        {"the held style of the other branch let go", "C5", [] {}, QXStyleType_SubBranch},
+        {"a move up a level", "A1a", [&] { named["B"]->insertBranchAtIndex(named["A1a"], 0); },
+         QXStyleType_SubBranch},
+        {"a branch moved up with it", "A1a1", [] {}, QXStyleType_SubSubBranch},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        endPass();
+        auto* branch = (*this)[c.branch];
+        EXPECT_EQ(mindmap->inheritedMasterForNode(branch), c.master) << c.what;
+        if (c.master) {
+            const auto style = mindmap->lookupStyleForNode(branch);
+            EXPECT_TRUE(style->isDetached()) << c.what;
+            EXPECT_EQ(style->master(), *c.master) << c.what;
+        }
+    }
+    EXPECT_EQ(mindmap->inheritedMasterForNode(document.get()), std::nullopt) << "the document is no branch";
+    EXPECT_EQ(mindmap->inheritedMasterForNode(nullptr), std::nullopt);
+}
+
 // Run with held styles that remember their answers (as a picture's shared level styles do) and without.
 struct QXBranchStylesReadTest : QXBranchStylesTest, ::testing::WithParamInterface<bool> {};
 
