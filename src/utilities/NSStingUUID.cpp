@@ -5,13 +5,10 @@
 #include <cstdio>
 
 std::string bracketedUUID() {
-    // Made at its length: every branch a layout meets keeps one.
-    const std::string bare = platform::UUID().string();
-    std::string text;
-    text.reserve(bare.size() + 2);
-    text += '{';
-    text += bare;
-    text += '}';
+    // Made in place at its length: every branch a layout meets keeps one.
+    std::string text(38, '{');
+    platform::UUID().writeString(text.data() + 1);
+    text.back() = '}';
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <uuid/uuid.h>
 
 using platform::UUID;
 
@@ -13,8 +14,13 @@ TEST(UUID, RandomIdentifiersAreUniqueAndUpperCase) {
     std::set<std::string> seen;
     // Enough to draw several times on the system's generator.
     for (int i = 0; i < 1000; ++i) {
-        std::string text = UUID().string();
+        const UUID identifier;
+        std::string text = identifier.string();
         EXPECT_EQ(text.size(), 36u);
+        // The system library's form of the same bytes.
+        char unparsed[37];
+        uuid_unparse_upper(identifier.bytes().data(), unparsed);
+        EXPECT_EQ(text, unparsed);
         EXPECT_EQ(text.find_first_not_of("0123456789ABCDEF-"), std::string::npos) << text;
         EXPECT_TRUE(seen.insert(text).second);
         // Version 4, RFC 4122 variant.

@@ -62,9 +62,20 @@ std::optional<UUID> UUID::fromString(std::string_view text) {
     return UUID(bytes);
 }
 
+void UUID::writeString(char* out) const {
+    // Every saved branch of a large map may be given one: two digits per byte from a table, no formatting.
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < m_bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *out++ = '-';
+        *out++ = Digits[m_bytes[i] >> 4];
+        *out++ = Digits[m_bytes[i] & 0x0f];
+    }
+}
+
 std::string UUID::string() const {
-    char text[37];
-    uuid_unparse_upper(m_bytes.data(), text);
+    std::string text(36, '-');
+    writeString(text.data());
     return text;
 }
 

@@ -22,6 +22,8 @@ public:
     const Bytes& bytes() const { return m_bytes; }
     // "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" in upper case.
     std::string string() const;
+    // The same 36 characters written at `out`, with no terminator.
+    void writeString(char* out) const;
 
     friend bool operator==(const UUID&, const UUID&) = default;
 
