@@ -8,6 +8,7 @@
 #include <optional>
 
 class QXBranchGroupCell;
+struct QXShapeAttributes;
 class QXIconsCell;
 class QXNumberingCell;
 class QXPictureCell;
@@ -83,6 +84,11 @@ private:
     void postShow(bool attachments, const platform::Event& event);
 
     bool isPictureInsideBoundsForPosition(int32_t position);
+    // The frame the branch's shape is drawn in, with the attributes it is drawn with.
+    platform::Rect shapeFrame(const QXStyleNode& own, QXShapeAttributes& attributes);
+    // The cell's own drawing, under its transform: QXLayoutCell::display unless its shape is drawn as one averaged
+    // pixel with nothing over it.
+    void displayOwn();
     // Fixed lists (null where a cell is not made): asked for by every layout and hit test of a branch.
     std::array<QXLayoutCell*, 9> contentCells() const;
     std::array<QXLayoutCell*, 6> rowCells() const;
