@@ -101,6 +101,11 @@ bool QXBranchCell::isPictureInsideBounds() {
     return isPictureInsideBoundsForPosition(own ? own->branchPicturePosition() : 0);
 }
 
+bool QXBranchCell::hasFrameType() const {
+    const auto& own = style();
+    return own && own->branchFrameType() != 0;
+}
+
 bool QXBranchCell::isPictureInsideBoundsForPosition(int32_t position) {
     auto* branch = static_cast<QXBranchNode*>(node());
     switch (position & 3) {
@@ -242,6 +247,7 @@ void QXBranchCell::layout() {
     };
     const int32_t frameType = own->branchFrameType();
     const bool shaped = frameType != 0;
+    m_framed = shaped;
     Rect bounds;
     if (inside) {
         if (minLen > box.size.width) {
