@@ -1136,9 +1136,10 @@ TEST(Graphics, TinyRectanglesBlendAsCairoFillsThem) {
                             for (double x : places)
                                 for (double y : places) {
                                     const Rect rect{x, y, width, height};
+                                    const char* setting = name; // clang before 16 captures no structured binding
                                     const auto label = [&] {
                                         std::ostringstream out;
-                                        out << name << within.name << (flipped ? " flipped" : "") << " colour "
+                                        out << setting << within.name << (flipped ? " flipped" : "") << " colour "
                                             << colour.alphaComponent() << " rect " << x << "," << y << " " << width
                                             << "x" << height;
                                         return out.str();
