@@ -101,6 +101,11 @@ bool QXBranchCell::isPictureInsideBounds() {
     return isPictureInsideBoundsForPosition(own ? own->branchPicturePosition() : 0);
 }
 
+bool QXBranchCell::hasFrameType() const {
+    const auto& own = style();
+    return own && own->branchFrameType() != 0;
+}
+
 bool QXBranchCell::isPictureInsideBoundsForPosition(int32_t position) {
     auto* branch = static_cast<QXBranchNode*>(node());
     switch (position & 3) {
@@ -242,6 +247,7 @@ void QXBranchCell::layout() {
     };
     const int32_t frameType = own->branchFrameType();
     const bool shaped = frameType != 0;
+    m_framed = shaped;
     Rect bounds;
     if (inside) {
         if (minLen > box.size.width) {
@@ -333,11 +339,11 @@ void QXBranchCell::display() {
             ~Forget() { inside.reset(); }
         } forget{m_displayedInside};
         if (inside)
-            QXLayoutCell::display();
+            displayOwn();
         if (pictureCell())
             pictureCell()->display();
         if (!inside)
-            QXLayoutCell::display();
+            displayOwn();
     }
     // Texts and icons draw within their bounds: one too small to change any pixel of a bitmap is not drawn.
     auto* own = context();
@@ -360,6 +366,31 @@ void QXBranchCell::display() {
         dropCell()->display();
 }
 
+Rect QXBranchCell::shapeFrame(const QXStyleNode& own, QXShapeAttributes& attributes) {
+    attributes.level = static_cast<QXBranchNode*>(node())->level();
+    const bool inside = m_displayedInside ? *m_displayedInside : isPictureInsideBounds();
+    if (auto* timelineCell = inside ? dynamic_cast<QXTimelineBranchCell*>(parent()) : nullptr;
+        timelineCell && !own.attributes().contains("branch.frame.fill.bgcolor1"))
+        attributes.fill = timelineCell->shadingColor();
+    return inside ? bodyFrame() : m_boxFrame;
+}
+
+void QXBranchCell::displayOwn() {
+    // A shape drawn as one averaged pixel, with nothing over it, needs no state of its own to be drawn in.
+    auto* ink = context() ? context()->shapeInk() : nullptr;
+    if (ink && node() && !isHighlighted() && !attachmentsCell() && !commentCell() && !outlineCell() &&
+        platform::Graphics::current()) {
+        if (const auto& own = style()) {
+            QXShapeAttributes attributes;
+            const Rect shape = shapeFrame(*own, attributes);
+            const platform::AffineTransform transforms[] = {context()->transCanvasToView(), transLocalToCanvas()};
+            if (ink->drawAveraged(shape, own.get(), attributes, transforms))
+                return;
+        }
+    }
+    QXLayoutCell::display();
+}
+
 void QXBranchCell::draw() {
     auto own = style();
     auto* branch = static_cast<QXBranchNode*>(node());
@@ -367,12 +398,7 @@ void QXBranchCell::draw() {
     if (!own || !branch || !graphics)
         return;
     QXShapeAttributes attributes;
-    attributes.level = branch->level();
-    const bool inside = m_displayedInside ? *m_displayedInside : isPictureInsideBounds();
-    if (auto* timelineCell = inside ? dynamic_cast<QXTimelineBranchCell*>(parent()) : nullptr;
-        timelineCell && !own->attributes().contains("branch.frame.fill.bgcolor1"))
-        attributes.fill = timelineCell->shadingColor();
-    const Rect shape = inside ? bodyFrame() : m_boxFrame;
+    const Rect shape = shapeFrame(*own, attributes);
     auto* ink = context() ? context()->shapeInk() : nullptr;
     if (!ink || !ink->drawAveraged(shape, own.get(), attributes))
         QXShapeDrawer::drawShapeWithFrame(shape, own.get(), attributes);

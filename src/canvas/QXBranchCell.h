@@ -8,6 +8,7 @@
 #include <optional>
 
 class QXBranchGroupCell;
+struct QXShapeAttributes;
 class QXIconsCell;
 class QXNumberingCell;
 class QXPictureCell;
@@ -52,6 +53,8 @@ public:
     void display() override;
     void draw() override;
     bool isPictureInsideBounds();
+    // Whether the branch's shape has a frame (laid out, as the layout found it: drawing asks it of every group).
+    bool isFramed() { return needsLayout() ? hasFrameType() : m_framed; }
 
     // Mouse handling (QXBranchCell+Mouse.cpp). Presses select, toggle, start the title editor or a branch
     // drag, open the indicators' pop-ups, add a sub-branch on a double press and drag the picture out; the
@@ -83,6 +86,12 @@ private:
     void postShow(bool attachments, const platform::Event& event);
 
     bool isPictureInsideBoundsForPosition(int32_t position);
+    bool hasFrameType() const;
+    // The frame the branch's shape is drawn in, with the attributes it is drawn with.
+    platform::Rect shapeFrame(const QXStyleNode& own, QXShapeAttributes& attributes);
+    // The cell's own drawing, under its transform: QXLayoutCell::display unless its shape is drawn as one averaged
+    // pixel with nothing over it.
+    void displayOwn();
     // Fixed lists (null where a cell is not made): asked for by every layout and hit test of a branch.
     std::array<QXLayoutCell*, 9> contentCells() const;
     std::array<QXLayoutCell*, 6> rowCells() const;
@@ -113,6 +122,8 @@ private:
     bool m_showTaskInfo = false;
     // isPictureInsideBounds as the last layout found it.
     bool m_pictureInside = false;
+    // isFramed as the last layout found it.
+    bool m_framed = false;
     // While display() draws the cell: whether its picture lies inside its bounds, as display() found it.
     std::optional<bool> m_displayedInside;
 };

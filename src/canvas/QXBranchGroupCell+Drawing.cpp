@@ -89,8 +89,7 @@ void QXBranchGroupCell::display() {
             return sub && sub->branchCell();
         })) {
         auto* branch = branchNode();
-        const auto& own = style();
-        if (!branch || !own || !m_branchCell || branch->level() == 0 || own->branchFrameType() != 0)
+        if (!branch || !style() || !m_branchCell || branch->level() == 0 || m_branchCell->isFramed())
             return;
     }
     QXLayoutCell::display();

@@ -63,9 +63,45 @@ bool QXShapeInk::drawAveraged(const platform::Rect& frame, const QXStyleNode* st
     if (!graphics || !style || QXShapeRenderer::isInstalled())
         return false;
     const double pixels = graphics->pixelsPerUnit();
+    const platform::Color* ink = averagedInk(frame, style, attributes, pixels);
+    if (!ink)
+        return false;
+    if (isSeen(frame, *ink, pixels)) {
+        graphics->setFillColor(*ink);
+        graphics->fillTinyRect(frame.insetBy(-QXCellInkMargin, -QXCellInkMargin));
+    }
+    return true;
+}
+
+bool QXShapeInk::drawAveraged(const platform::Rect& frame, const QXStyleNode* style,
+                              const QXShapeAttributes& attributes,
+                              std::span<const platform::AffineTransform> transforms) {
+    auto* graphics = platform::Graphics::current();
+    if (!graphics || !style || QXShapeRenderer::isInstalled())
+        return false;
+    const auto space = graphics->concatenated(transforms);
+    if (!space)
+        return false;
+    const double pixels = space->pixelsPerUnit();
+    const platform::Color* ink = averagedInk(frame, style, attributes, pixels);
+    if (!ink)
+        return false;
+    return !isSeen(frame, *ink, pixels) ||
+           graphics->blendTinyRect(frame.insetBy(-QXCellInkMargin, -QXCellInkMargin), *ink, *space);
+}
+
+bool QXShapeInk::isSeen(const platform::Rect& frame, const platform::Color& ink, double pixels) {
+    // Ink that covers under a 255th of its pixel changes none, as for a whole cell.
+    const platform::Rect box = frame.insetBy(-QXCellInkMargin, -QXCellInkMargin);
+    return platform::Graphics::pixelCoverage(box.size, pixels) * ink.alphaComponent() >=
+           platform::Graphics::UnseenCoverage;
+}
+
+const platform::Color* QXShapeInk::averagedInk(const platform::Rect& frame, const QXStyleNode* style,
+                                               const QXShapeAttributes& attributes, double pixels) {
     const platform::Rect box = frame.insetBy(-QXCellInkMargin, -QXCellInkMargin);
     if (!(pixels > 0) || box.width() * pixels > LargestSide || box.height() * pixels > LargestSide)
-        return false;
+        return nullptr;
     Key key{style, frame.width(), frame.height(), attributes.lineWidth, attributes.level};
     const auto same = [&](const Known& entry) {
         return entry.fill == attributes.fill && entry.altfill == attributes.altfill &&
@@ -82,11 +118,5 @@ bool QXShapeInk::drawAveraged(const platform::Rect& frame, const QXStyleNode* st
         m_last = found;
         m_lastKey = std::move(key);
     }
-    // Ink that covers under a 255th of its pixel changes none, as for a whole cell.
-    if (platform::Graphics::pixelCoverage(box.size, pixels) * found->ink.alphaComponent() >=
-        platform::Graphics::UnseenCoverage) {
-        graphics->setFillColor(found->ink);
-        graphics->fillTinyRect(box);
-    }
-    return true;
+    return &found->ink;
 }

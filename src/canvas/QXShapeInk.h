@@ -1,11 +1,13 @@
 #pragma once
 
 #include "canvas/QXShapeDrawer.h"
+#include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/GeometryTypes.h"
 
 #include <map>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -25,6 +27,11 @@ public:
     // pixel); false, with nothing drawn, otherwise (larger shapes, vector outputs, a renderer installed in place of
     // the graphics).
     bool drawAveraged(const platform::Rect& frame, const QXStyleNode* style, const QXShapeAttributes& attributes);
+    // The same in the space `transforms` make of the current one, concatenated in turn, without saving or changing
+    // the drawing state; false, with nothing drawn, where the shape is to be drawn under those transforms as usual
+    // (which may still average it).
+    bool drawAveraged(const platform::Rect& frame, const QXStyleNode* style, const QXShapeAttributes& attributes,
+                      std::span<const platform::AffineTransform> transforms);
 
     // The mean of the shape's ink over its frame widened by `margin` on each side, as a colour with the mean
     // coverage as alpha (clear when it draws nothing).
@@ -32,6 +39,13 @@ public:
                                    const QXShapeAttributes& attributes);
 
 private:
+    // The mean colour the shape is drawn as at `pixels` device pixels a unit; null where its ink's box spans more
+    // than LargestSide pixels.
+    const platform::Color* averagedInk(const platform::Rect& frame, const QXStyleNode* style,
+                                       const QXShapeAttributes& attributes, double pixels);
+    // Whether ink of that colour over the shape's box changes its pixel.
+    static bool isSeen(const platform::Rect& frame, const platform::Color& ink, double pixels);
+
     struct Known {
         std::optional<platform::Color> fill, altfill, linecolor;
         platform::Color ink;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 
 using namespace platform;
 
@@ -1112,38 +1113,80 @@ TEST(Graphics, TinyRectanglesBlendAsCairoFillsThem) {
         {"half alpha", [](Graphics& g) { g.setAlpha(0.5); }},
         {"in a layer", [](Graphics& g) { g.beginTransparencyLayer(); }},
     };
+    // Transforms a cell's rectangle is drawn under: concatenated to the state, or held apart from it by the blend
+    // that leaves the state as it is (which answers false where the rectangle is to be filled under them as usual).
+    const struct {
+        const char* name;
+        std::vector<AffineTransform> transforms;
+    } withins[] = {
+        {"", {}},
+        {" within moved and scaled",
+         {AffineTransform::translation(0.6, -0.35), AffineTransform(), AffineTransform::scaling(0.5, 1.5)}},
+        {" within turned", {AffineTransform::rotationByRadians(0.3)}},
+    };
+    enum Way { Filled, Tiny, TinyWithin };
     const double sizes[] = {0.004, 0.3, 0.5, 1, 1.7, 3.9};
     const double places[] = {-0.6, 0, 0.25, 0.5, 0.999, 2.3, 5.8};
     for (bool flipped : {false, true})
         for (const auto& [name, setUp] : settings)
-            for (const Color& colour : colours)
-                for (double width : sizes)
-                    for (double height : {0.02, 0.7, 1.0})
-                        for (double x : places)
-                            for (double y : places) {
-                                const Rect rect{x, y, width, height};
-                                std::shared_ptr<BitmapImageRep> drawn[2];
-                                for (int tiny = 0; tiny < 2; ++tiny) {
-                                    drawn[tiny] = mottledBitmap(6, 5);
-                                    auto graphics = Graphics::withBitmap(drawn[tiny], flipped);
-                                    graphics->saveState();
-                                    setUp(*graphics);
-                                    graphics->setFillColor(colour);
-                                    if (tiny)
-                                        graphics->fillTinyRect(rect);
-                                    else
-                                        graphics->fillRect(rect);
-                                    if (std::string(name) == "in a layer")
-                                        graphics->endTransparencyLayer();
-                                    graphics->restoreState();
-                                }
-                                for (int py = 0; py < 5; ++py)
-                                    for (int px = 0; px < 6; ++px)
-                                        ASSERT_EQ(drawn[1]->pixelValue(px, py), drawn[0]->pixelValue(px, py))
-                                            << name << (flipped ? " flipped" : "") << " colour "
+            for (const auto& within : withins)
+                for (const Color& colour : colours)
+                    for (double width : sizes)
+                        for (double height : {0.02, 0.7, 1.0})
+                            for (double x : places)
+                                for (double y : places) {
+                                    const Rect rect{x, y, width, height};
+                                    const char* setting = name; // clang before 16 captures no structured binding
+                                    const auto label = [&] {
+                                        std::ostringstream out;
+                                        out << setting << within.name << (flipped ? " flipped" : "") << " colour "
                                             << colour.alphaComponent() << " rect " << x << "," << y << " " << width
-                                            << "x" << height << " pixel " << px << "," << py;
-                            }
+                                            << "x" << height;
+                                        return out.str();
+                                    };
+                                    std::shared_ptr<BitmapImageRep> drawn[3];
+                                    for (Way way : {Filled, Tiny, TinyWithin}) {
+                                        drawn[way] = mottledBitmap(6, 5);
+                                        auto graphics = Graphics::withBitmap(drawn[way], flipped);
+                                        graphics->saveState();
+                                        setUp(*graphics);
+                                        const auto concatenate = [&] {
+                                            for (const AffineTransform& t : within.transforms)
+                                                graphics->concat(t);
+                                        };
+                                        if (way == TinyWithin) {
+                                            // Blended in the colour given, not the state's.
+                                            graphics->setFillColor(Color::blackColor());
+                                            const AffineTransform before = graphics->currentTransform();
+                                            const auto space = graphics->concatenated(within.transforms);
+                                            if (space && graphics->blendTinyRect(rect, colour, *space)) {
+                                                ASSERT_EQ(graphics->currentTransform(), before) << label();
+                                                ASSERT_EQ(graphics->fillColor(), Color::blackColor()) << label();
+                                            } else {
+                                                concatenate();
+                                                graphics->setFillColor(colour);
+                                                graphics->fillTinyRect(rect);
+                                            }
+                                        } else {
+                                            const auto space = graphics->concatenated(within.transforms);
+                                            concatenate();
+                                            ASSERT_TRUE(space) << label();
+                                            ASSERT_EQ(space->pixelsPerUnit(), graphics->pixelsPerUnit()) << label();
+                                            graphics->setFillColor(colour);
+                                            way == Tiny ? graphics->fillTinyRect(rect) : graphics->fillRect(rect);
+                                        }
+                                        if (std::string(name) == "in a layer")
+                                            graphics->endTransparencyLayer();
+                                        graphics->restoreState();
+                                    }
+                                    for (Way way : {Tiny, TinyWithin})
+                                        for (int py = 0; py < 5; ++py)
+                                            for (int px = 0; px < 6; ++px)
+                                                ASSERT_EQ(drawn[way]->pixelValue(px, py),
+                                                          drawn[Filled]->pixelValue(px, py))
+                                                    << label() << (way == TinyWithin ? " held apart" : "") << " pixel "
+                                                    << px << "," << py;
+                                }
 }
 
 TEST(Graphics, TinyRectanglesOnAClearBitmapAreWithinALevel) {

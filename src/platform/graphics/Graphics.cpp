@@ -1368,23 +1368,48 @@ uint32_t blendedPixel(uint32_t destination, uint32_t pixel, uint32_t coverage) {
 } // namespace
 
 void Graphics::fillTinyRect(const Rect& rect) {
-    if (!blendTinyRect(rect))
+    if (!blendTinyRect(rect, state().fill, userToDevice()))
         fillRect(rect);
 }
 
-bool Graphics::blendTinyRect(const Rect& rect) {
+std::optional<Graphics::Concatenation> Graphics::concatenated(std::span<const AffineTransform> transforms) const {
+    if (cairo_status(m_cr) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    // As transformBy() concatenates, where it would not fail the context.
+    cairo_matrix_t m = state().ctm;
+    for (const AffineTransform& t : transforms) {
+        if (t.isIdentity())
+            continue;
+        const cairo_matrix_t matrix{t.m11, t.m12, t.m21, t.m22, t.tX, t.tY};
+        cairo_matrix_t next;
+        cairo_matrix_multiply(&next, &matrix, &m);
+        if (!isInvertible(matrix) || !isInvertible(next))
+            return std::nullopt;
+        m = next;
+    }
+    Concatenation space;
+    space.m_xx = m.xx, space.m_yx = m.yx, space.m_xy = m.xy, space.m_yy = m.yy, space.m_x0 = m.x0, space.m_y0 = m.y0;
+    space.m_pixelsPerUnit = m_keepsShapes ? 0 : std::sqrt(std::fabs(m.xx * -m.yy - -m.yx * m.xy));
+    return space;
+}
+
+bool Graphics::blendTinyRect(const Rect& rect, const Color& colour, const Concatenation& space) {
+    const cairo_matrix_t m{space.m_xx, space.m_yx, space.m_xy, space.m_yy, space.m_x0, space.m_y0};
+    return blendTinyRect(rect, colour, m);
+}
+
+bool Graphics::blendTinyRect(const Rect& rect, const Color& fill, const cairo_matrix_t& m) {
     const State& s = state();
     if (!m_bitmap || m_output || m_finished || !m_layers.empty() || s.clip != 0 || !s.antialias || s.alpha < 1 ||
-        s.shadow || s.operation != CompositingOperation::SourceOver || s.fill.patternImage())
+        s.shadow || s.operation != CompositingOperation::SourceOver || fill.patternImage())
         return false;
-    const cairo_matrix_t& m = userToDevice();
     if (m.xy != 0 || m.yx != 0)
         return false;
-    const bool sameColour = m_direct.colour == s.fill;
+    const bool sameColour = m_direct.colour == fill;
     uint32_t pixel = m_direct.pixel;
     if (!sameColour) {
-        const double red = s.fill.redComponent(), green = s.fill.greenComponent(), blue = s.fill.blueComponent(),
-                     alpha = s.fill.alphaComponent();
+        const double red = fill.redComponent(), green = fill.greenComponent(), blue = fill.blueComponent(),
+                     alpha = fill.alphaComponent();
         if (!std::isfinite(red) || !std::isfinite(green) || !std::isfinite(blue) || !std::isfinite(alpha))
             return false;
         pixel = premultipliedPixel(red, green, blue, alpha);
@@ -1400,7 +1425,7 @@ bool Graphics::blendTinyRect(const Rect& rect) {
     if (!beginDirectPixels())
         return false;
     if (!sameColour) {
-        m_direct.colour = s.fill;
+        m_direct.colour = fill;
         m_direct.pixel = pixel;
     }
     const int width = m_direct.width, height = m_direct.height;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,23 @@ public:
     // bitmap nothing was ever drawn into a partly covered pixel may differ by a level of 255.
     void fillTinyRect(const Rect& rect);
     static constexpr double TinyRectSide = 4;
+    // The state's transform with `transforms` concatenated in turn as concat() would, held apart from the state: a
+    // tiny rectangle in a cell's space is blended without saving, transforming and restoring the state around it.
+    class Concatenation {
+    public:
+        // As pixelsPerUnit() would answer under the concatenation.
+        double pixelsPerUnit() const { return m_pixelsPerUnit; }
+
+    private:
+        friend class Graphics;
+        double m_xx = 1, m_yx = 0, m_xy = 0, m_yy = 1, m_x0 = 0, m_y0 = 0;
+        double m_pixelsPerUnit = 0;
+    };
+    // None where concat() would hand cairo a transform it cannot invert, or the context has failed.
+    std::optional<Concatenation> concatenated(std::span<const AffineTransform> transforms) const;
+    // fillTinyRect in `colour` of a rectangle in the concatenation's space, bit for bit, the state left as it is;
+    // false, with nothing drawn, where fillTinyRect would have cairo fill it: the caller then concatenates and fills.
+    bool blendTinyRect(const Rect& rect, const Color& colour, const Concatenation& space);
     // Bitmap outputs: a path filled or stroked in a plain colour again exactly where it was before, under the same
     // clip and settings, is blended from the coverage kept when it was drawn the second time rather than rasterised
     // once more, and a small bitmap drawn again with the same pixels likewise (CoverageCache). Partly covered pixels
@@ -226,8 +244,9 @@ private:
     bool joinGlyphs(PangoLayout* layout, Point origin, const Rect& clip, const Rect& bounds);
     // Draws everything waiting to be joined, in order.
     void flushPendingStroke() const;
-    // fillTinyRect's blend into the bitmap; false, with nothing drawn, where cairo is to fill the rectangle.
-    bool blendTinyRect(const Rect& rect);
+    // fillTinyRect's blend into the bitmap of a rectangle in the space `m` maps to the device; false, with nothing
+    // drawn, where cairo is to fill the rectangle.
+    bool blendTinyRect(const Rect& rect, const Color& fill, const cairo_matrix_t& m);
     // Draws the path from the coverage cache when it was drawn before; false when it is to be drawn as usual.
     bool drawRepeatedShape(const BezierPath& path, bool fill);
     // The context, brought up to date: what was blended into the bitmap's pixels marked, the transforms still
