@@ -153,8 +153,8 @@ void QXBranchCell::reload() {
     } else {
         dropPart(&Parts::comment);
     }
-    auto own = style();
-    if (ctx->isTimelineLayout() && own && own->documentLayoutTimelineLevelDisplay() && !branch->branches().empty()) {
+    if (const auto& own = style();
+        ctx->isTimelineLayout() && own && own->documentLayoutTimelineLevelDisplay() && !branch->branches().empty()) {
         if (!outlineCell()) {
             parts().outline = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
             Size size = indicatorImage(OutlineIndicator).size();
@@ -172,12 +172,14 @@ void QXBranchCell::layout() {
     if (!branch)
         return;
     reload();
-    auto own = style();
+    // Read before the cells below are laid out: the kept style is not held across their layouts.
+    const auto& own = style();
+    const float tw = own->branchTextWidth();
+    const int32_t picturePosition = own->branchPicturePosition();
+    const int32_t frameType = own->branchFrameType();
     // The title reads it with its text, from the same style.
     const float minLen = m_titleCell->branchMinLength();
-    const float tw = own->branchTextWidth();
     float W = std::max(minLen, tw < 1 ? 400.0f : tw);
-    const int32_t picturePosition = own->branchPicturePosition();
     const int32_t position = picturePosition & 12;
     const bool above = position == 0 || position == 4;
     const bool inside = isPictureInsideBoundsForPosition(picturePosition);
@@ -240,7 +242,6 @@ void QXBranchCell::layout() {
             if (cell)
                 cell->setOrigin({cell->origin().x + s, cell->origin().y});
     };
-    const int32_t frameType = own->branchFrameType();
     const bool shaped = frameType != 0;
     Rect bounds;
     if (inside) {
