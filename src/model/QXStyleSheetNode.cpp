@@ -626,7 +626,7 @@ std::optional<int32_t> QXStyleSheetNode::inheritedMasterForNode(QXNode* node) {
         return std::nullopt;
     const std::string& identifier = node->uniqueId();
     const RefFilterBits bits = refFilterBits(identifier);
-    if (keptStyle(identifier, bits) || !othersKeepNoStyleFor(identifier, bits))
+    if (readSheetsMayKeepStyle(bits) && (keptStyle(identifier, bits) || !othersKeepNoStyleFor(identifier, bits)))
         return std::nullopt;
     const bool mayHoldDetached = !plain || !m_detachedStyles.empty() || !plain->m_lookedUpStyle.style.expired();
     if (mayHoldDetached && heldDetachedStyle(node, identifier))

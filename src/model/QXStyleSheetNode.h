@@ -196,6 +196,17 @@ private:
     const std::shared_ptr<QXStyleNode>* findKeptStyle(const std::string& identifier) const;
     // othersKeepNoStyleFor with the identifier's filter bits.
     bool othersKeepNoStyleFor(const std::string& identifier, RefFilterBits bits);
+    // Whether this sheet or one othersKeepNoStyleFor looks in may keep a style for an identifier of the bits: the
+    // filters alone rule out most identifiers, without a call.
+    bool readSheetsMayKeepStyle(RefFilterBits bits) {
+        if (mayKeepStyle(bits))
+            return true;
+        const ReadThrough& sheets = readThrough();
+        if (sheets.master && sheets.master->mayKeepStyle(bits))
+            return true;
+        return sheets.shared && (sheets.sharedMissing || sheets.sharedSheet->mayKeepStyle(bits) ||
+                                 (sheets.sharedMaster && sheets.sharedMaster->mayKeepStyle(bits)));
+    }
     static RefFilterBits refFilterBits(std::string_view identifier) {
         // The last eight bytes, read as one word for the usual identifiers (bracketed UUIDs).
         uint64_t tail = 0;
