@@ -201,26 +201,30 @@ void QXBranchCell::layout() {
     const double H = title.height;
 
     double x = 0;
-    if (Size icons = sizeOf(iconsCell()); icons.width > 0) {
-        iconsCell()->setOrigin({x, std::floor((H - icons.height) / 2)});
-        x += icons.width;
-    }
-    if (Size number = sizeOf(numberingCell()); number.width > 0) {
-        numberingCell()->setOrigin({x, H - number.height});
-        x += number.width;
+    // Icons and numbering before the title, indicators after it: parts, which most branches have none of.
+    if (m_parts) {
+        if (Size icons = sizeOf(iconsCell()); icons.width > 0) {
+            iconsCell()->setOrigin({x, std::floor((H - icons.height) / 2)});
+            x += icons.width;
+        }
+        if (Size number = sizeOf(numberingCell()); number.width > 0) {
+            numberingCell()->setOrigin({x, H - number.height});
+            x += number.width;
+        }
     }
     if (title.width > 0) {
         m_titleCell->setOrigin({x, 0});
         x += title.width;
     }
-    for (QXLayoutCell* indicator : {commentCell(), attachmentsCell(), outlineCell()}) {
-        Size size = sizeOf(indicator);
-        if (size.width <= 0)
-            continue;
-        x += 1;
-        indicator->setOrigin({x, H > 0 ? std::floor((H - size.height) / 2) : 0});
-        x += size.width;
-    }
+    if (m_parts)
+        for (QXLayoutCell* indicator : {commentCell(), attachmentsCell(), outlineCell()}) {
+            Size size = sizeOf(indicator);
+            if (size.width <= 0)
+                continue;
+            x += 1;
+            indicator->setOrigin({x, H > 0 ? std::floor((H - size.height) / 2) : 0});
+            x += size.width;
+        }
     if (pic.width > 0) {
         if (above)
             pictureCell()->setOrigin({std::ceil((x - pic.width) / 2), H});
