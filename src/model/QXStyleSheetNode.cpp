@@ -589,7 +589,7 @@ const QXStyleValue* QXStyleSheetNode::inheritedAttribute(std::string_view key, i
     return value;
 }
 
-bool QXStyleSheetNode::inheritedShowsAnyInfo(int32_t master) {
+bool QXStyleSheetNode::findInheritedShowsAnyInfo(int32_t master) {
     if (master < 0 || master >= QXStyleType_Last)
         master = QXStyleType_None;
     checkInheritedAnswers();

@@ -129,8 +129,13 @@ public:
     // masters, then this sheet's document style and masters from the master index on. Remembered per master index
     // and key until a style value or the sheets change.
     const QXStyleValue* inheritedAttribute(std::string_view key, int32_t master);
-    // showsAnyInfo of such a style, remembered the same way.
-    bool inheritedShowsAnyInfo(int32_t master);
+    // showsAnyInfo of such a style, remembered the same way. Asked for every branch laid out: a remembered answer
+    // is given inline.
+    bool inheritedShowsAnyInfo(int32_t master) {
+        if (master >= 0 && master < QXStyleType_Last && inheritedAnswersCurrent() && m_inheritedShowsInfo[master] != 0)
+            return m_inheritedShowsInfo[master] > 0;
+        return findInheritedShowsAnyInfo(master);
+    }
     // branchTextAttributes of such a style, remembered the same way (one copy per master, shared): `read` reads
     // them when they are not known.
     std::shared_ptr<const QXTextAttributes> inheritedBranchTextAttributes(int32_t master,
@@ -279,10 +284,14 @@ private:
     ReadThrough m_readThrough;
     const ReadThrough& readThrough() { return m_readThrough.epoch == s_sheetsEpoch ? m_readThrough : findReadThrough(); }
     const ReadThrough& findReadThrough();
+    bool inheritedAnswersCurrent() const {
+        return m_inheritedValuesEpoch == QXStyleNode::valuesEpoch() && m_inheritedSheetsEpoch == s_sheetsEpoch;
+    }
     void checkInheritedAnswers() {
-        if (m_inheritedValuesEpoch != QXStyleNode::valuesEpoch() || m_inheritedSheetsEpoch != s_sheetsEpoch)
+        if (!inheritedAnswersCurrent())
             forgetInheritedAnswers();
     }
+    bool findInheritedShowsAnyInfo(int32_t master);
     void forgetInheritedAnswers();
     std::vector<platform::TextMap<const QXStyleValue*>> m_inheritedAnswers;
     // The answers last given, in slots chosen by where the asked key lies and by its master index rather than by
