@@ -603,7 +603,7 @@ bool QXStyleSheetNode::findInheritedShowsAnyInfo(int32_t master) {
 }
 
 std::shared_ptr<const QXTextAttributes>
-QXStyleSheetNode::inheritedBranchTextAttributes(int32_t master, const std::function<QXTextAttributes()>& read) {
+QXStyleSheetNode::findInheritedBranchTextAttributes(int32_t master, const std::function<QXTextAttributes()>& read) {
     if (master < 0 || master >= QXStyleType_Last)
         master = QXStyleType_None;
     checkInheritedAnswers();

@@ -137,9 +137,13 @@ public:
         return findInheritedShowsAnyInfo(master);
     }
     // branchTextAttributes of such a style, remembered the same way (one copy per master, shared): `read` reads
-    // them when they are not known.
+    // them when they are not known. Asked for every title laid out: a remembered copy is given inline.
     std::shared_ptr<const QXTextAttributes> inheritedBranchTextAttributes(int32_t master,
-                                                                          const std::function<QXTextAttributes()>& read);
+                                                                          const std::function<QXTextAttributes()>& read) {
+        if (master >= 0 && master < QXStyleType_Last && inheritedAnswersCurrent() && m_inheritedBranchText[master])
+            return m_inheritedBranchText[master];
+        return findInheritedBranchTextAttributes(master, read);
+    }
     // The master index of the style lookupStyleForNode answers for the node when that style would be a detached
     // one reading what inheritedAttribute answers (a branch for which neither this sheet nor those it reads through
     // keep a style, and none is held); none otherwise. Makes no style.
@@ -292,6 +296,8 @@ private:
             forgetInheritedAnswers();
     }
     bool findInheritedShowsAnyInfo(int32_t master);
+    std::shared_ptr<const QXTextAttributes>
+    findInheritedBranchTextAttributes(int32_t master, const std::function<QXTextAttributes()>& read);
     void forgetInheritedAnswers();
     std::vector<platform::TextMap<const QXStyleValue*>> m_inheritedAnswers;
     // The answers last given, in slots chosen by where the asked key lies and by its master index rather than by
