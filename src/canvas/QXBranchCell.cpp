@@ -158,8 +158,8 @@ void QXBranchCell::reload() {
     } else {
         dropPart(&Parts::comment);
     }
-    auto own = style();
-    if (ctx->isTimelineLayout() && own && own->documentLayoutTimelineLevelDisplay() && !branch->branches().empty()) {
+    if (const auto& own = style();
+        ctx->isTimelineLayout() && own && own->documentLayoutTimelineLevelDisplay() && !branch->branches().empty()) {
         if (!outlineCell()) {
             parts().outline = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
             Size size = indicatorImage(OutlineIndicator).size();
@@ -177,12 +177,14 @@ void QXBranchCell::layout() {
     if (!branch)
         return;
     reload();
-    auto own = style();
+    // Read before the cells below are laid out: the kept style is not held across their layouts.
+    const auto& own = style();
+    const float tw = own->branchTextWidth();
+    const int32_t picturePosition = own->branchPicturePosition();
+    const int32_t frameType = own->branchFrameType();
     // The title reads it with its text, from the same style.
     const float minLen = m_titleCell->branchMinLength();
-    const float tw = own->branchTextWidth();
     float W = std::max(minLen, tw < 1 ? 400.0f : tw);
-    const int32_t picturePosition = own->branchPicturePosition();
     const int32_t position = picturePosition & 12;
     const bool above = position == 0 || position == 4;
     const bool inside = isPictureInsideBoundsForPosition(picturePosition);
@@ -204,26 +206,30 @@ void QXBranchCell::layout() {
     const double H = title.height;
 
     double x = 0;
-    if (Size icons = sizeOf(iconsCell()); icons.width > 0) {
-        iconsCell()->setOrigin({x, std::floor((H - icons.height) / 2)});
-        x += icons.width;
-    }
-    if (Size number = sizeOf(numberingCell()); number.width > 0) {
-        numberingCell()->setOrigin({x, H - number.height});
-        x += number.width;
+    // Icons and numbering before the title, indicators after it: parts, which most branches have none of.
+    if (m_parts) {
+        if (Size icons = sizeOf(iconsCell()); icons.width > 0) {
+            iconsCell()->setOrigin({x, std::floor((H - icons.height) / 2)});
+            x += icons.width;
+        }
+        if (Size number = sizeOf(numberingCell()); number.width > 0) {
+            numberingCell()->setOrigin({x, H - number.height});
+            x += number.width;
+        }
     }
     if (title.width > 0) {
         m_titleCell->setOrigin({x, 0});
         x += title.width;
     }
-    for (QXLayoutCell* indicator : {commentCell(), attachmentsCell(), outlineCell()}) {
-        Size size = sizeOf(indicator);
-        if (size.width <= 0)
-            continue;
-        x += 1;
-        indicator->setOrigin({x, H > 0 ? std::floor((H - size.height) / 2) : 0});
-        x += size.width;
-    }
+    if (m_parts)
+        for (QXLayoutCell* indicator : {commentCell(), attachmentsCell(), outlineCell()}) {
+            Size size = sizeOf(indicator);
+            if (size.width <= 0)
+                continue;
+            x += 1;
+            indicator->setOrigin({x, H > 0 ? std::floor((H - size.height) / 2) : 0});
+            x += size.width;
+        }
     if (pic.width > 0) {
         if (above)
             pictureCell()->setOrigin({std::ceil((x - pic.width) / 2), H});
@@ -245,7 +251,6 @@ void QXBranchCell::layout() {
             if (cell)
                 cell->setOrigin({cell->origin().x + s, cell->origin().y});
     };
-    const int32_t frameType = own->branchFrameType();
     const bool shaped = frameType != 0;
     m_framed = shaped;
     Rect bounds;

@@ -262,8 +262,10 @@ void QXBranchGroupCell::layout() {
     auto* branch = branchNode();
     if (!ctx || !branch)
         return;
-    auto own = style();
-    if (ctx->isCompactLayout() && own && !own->documentLayoutCustom() && branch->level() >= 1) {
+    // The kept style is asked for again after the sub-groups' layouts, which may drop it (a main branch dealt its
+    // side invalidates the groups above it).
+    if (const auto& own = style();
+        ctx->isCompactLayout() && own && !own->documentLayoutCustom() && branch->level() >= 1) {
         if (m_compactLayout)
             m_compactLayout->clear();
         else
@@ -298,19 +300,21 @@ void QXBranchGroupCell::layout() {
         bounds = bounds.united(m_branchCell->frame());
     if (m_collapseCell)
         bounds = bounds.united(m_collapseCell->frame());
-    if (m_boundaryCell && own) {
-        float grow = std::ceil((own->boundaryLineWidth() + 4.0f) + own->boundaryLineRoundness() * 0.5f);
-        bounds = bounds.insetBy(-grow, -grow);
-        m_boundaryCell->setFrame(bounds);
-    }
+    if (m_boundaryCell)
+        if (const auto& own = style()) {
+            float grow = std::ceil((own->boundaryLineWidth() + 4.0f) + own->boundaryLineRoundness() * 0.5f);
+            bounds = bounds.insetBy(-grow, -grow);
+            m_boundaryCell->setFrame(bounds);
+        }
     bounds = bounds.insetBy(-2, -2);
     storedBounds() = bounds;
     storedFrame().size = bounds.size;
     Point origin = bounds.origin;
-    if (branch->level() == 0 && own) {
-        Point offset = own->branchParentOffset();
-        origin = {origin.x + offset.x, origin.y + offset.y};
-    }
+    if (branch->level() == 0)
+        if (const auto& own = style()) {
+            Point offset = own->branchParentOffset();
+            origin = {origin.x + offset.x, origin.y + offset.y};
+        }
     storedFrame().origin = origin;
     invalidateTransform();
     if (m_compactLayout)

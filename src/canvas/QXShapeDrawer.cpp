@@ -580,8 +580,11 @@ void QXShapeDrawer::drawShape(int32_t type, const Rect& frame, const QXStyleNode
     }
 }
 
-std::optional<QXShapeMargins> QXShapeDrawer::marginsForFrameRect(int32_t type, const Rect& frame) {
-    double w = frame.size.width, h = frame.size.height;
+namespace {
+
+// The margins of a frame of the type and size; none for a type without any. Sizing a framed branch's box asks
+// for them at every layout: they are found inline there.
+[[gnu::always_inline]] inline std::optional<QXShapeMargins> shapeMargins(int32_t type, double w, double h) {
     switch (type) {
     case 1:
     case 3:
@@ -618,19 +621,28 @@ std::optional<QXShapeMargins> QXShapeDrawer::marginsForFrameRect(int32_t type, c
     }
 }
 
-std::optional<QXShapeMargins> QXShapeDrawer::marginsForContentRect(int32_t type, const Rect& content) {
+// The margins around content of the size: the round shapes take their share of the frame they make.
+[[gnu::always_inline]] inline std::optional<QXShapeMargins> contentMargins(int32_t type, double w, double h) {
     switch (type) {
     case 2:
     case 5:
     case 12:
-        return marginsForFrameRect(type,
-                                   {content.origin, {content.size.width * 100 / 70, content.size.height * 100 / 70}});
+        return shapeMargins(type, w * 100 / 70, h * 100 / 70);
     case 10:
-        return marginsForFrameRect(type,
-                                   {content.origin, {content.size.width * 100 / 62, content.size.height * 100 / 62}});
+        return shapeMargins(type, w * 100 / 62, h * 100 / 62);
     default:
-        return marginsForFrameRect(type, content);
+        return shapeMargins(type, w, h);
     }
+}
+
+} // namespace
+
+std::optional<QXShapeMargins> QXShapeDrawer::marginsForFrameRect(int32_t type, const Rect& frame) {
+    return shapeMargins(type, frame.size.width, frame.size.height);
+}
+
+std::optional<QXShapeMargins> QXShapeDrawer::marginsForContentRect(int32_t type, const Rect& content) {
+    return contentMargins(type, content.size.width, content.size.height);
 }
 
 Rect QXShapeDrawer::frameRectForContentRect(const Rect& content, const QXStyleNode* style) {
@@ -638,7 +650,7 @@ Rect QXShapeDrawer::frameRectForContentRect(const Rect& content, const QXStyleNo
 }
 
 Rect QXShapeDrawer::frameRectForContentRect(const Rect& content, int32_t frameType) {
-    auto m = marginsForContentRect(frameType, content);
+    auto m = contentMargins(frameType, content.size.width, content.size.height);
     if (!m)
         return content;
     return {content.origin.x - m->left, content.origin.y - m->bottom, content.size.width + m->left + m->right,

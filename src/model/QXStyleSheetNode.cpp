@@ -589,7 +589,7 @@ const QXStyleValue* QXStyleSheetNode::inheritedAttribute(std::string_view key, i
     return value;
 }
 
-bool QXStyleSheetNode::inheritedShowsAnyInfo(int32_t master) {
+bool QXStyleSheetNode::findInheritedShowsAnyInfo(int32_t master) {
     if (master < 0 || master >= QXStyleType_Last)
         master = QXStyleType_None;
     checkInheritedAnswers();
@@ -603,7 +603,7 @@ bool QXStyleSheetNode::inheritedShowsAnyInfo(int32_t master) {
 }
 
 std::shared_ptr<const QXTextAttributes>
-QXStyleSheetNode::inheritedBranchTextAttributes(int32_t master, const std::function<QXTextAttributes()>& read) {
+QXStyleSheetNode::findInheritedBranchTextAttributes(int32_t master, const std::function<QXTextAttributes()>& read) {
     if (master < 0 || master >= QXStyleType_Last)
         master = QXStyleType_None;
     checkInheritedAnswers();
@@ -626,7 +626,7 @@ std::optional<int32_t> QXStyleSheetNode::inheritedMasterForNode(QXNode* node) {
         return std::nullopt;
     const std::string& identifier = node->uniqueId();
     const RefFilterBits bits = refFilterBits(identifier);
-    if (keptStyle(identifier, bits) || !othersKeepNoStyleFor(identifier, bits))
+    if (readSheetsMayKeepStyle(bits) && (keptStyle(identifier, bits) || !othersKeepNoStyleFor(identifier, bits)))
         return std::nullopt;
     const bool mayHoldDetached = !plain || !m_detachedStyles.empty() || !plain->m_lookedUpStyle.style.expired();
     if (mayHoldDetached && heldDetachedStyle(node, identifier))

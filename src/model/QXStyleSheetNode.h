@@ -129,12 +129,21 @@ public:
     // masters, then this sheet's document style and masters from the master index on. Remembered per master index
     // and key until a style value or the sheets change.
     const QXStyleValue* inheritedAttribute(std::string_view key, int32_t master);
-    // showsAnyInfo of such a style, remembered the same way.
-    bool inheritedShowsAnyInfo(int32_t master);
+    // showsAnyInfo of such a style, remembered the same way. Asked for every branch laid out: a remembered answer
+    // is given inline.
+    bool inheritedShowsAnyInfo(int32_t master) {
+        if (master >= 0 && master < QXStyleType_Last && inheritedAnswersCurrent() && m_inheritedShowsInfo[master] != 0)
+            return m_inheritedShowsInfo[master] > 0;
+        return findInheritedShowsAnyInfo(master);
+    }
     // branchTextAttributes of such a style, remembered the same way (one copy per master, shared): `read` reads
-    // them when they are not known.
+    // them when they are not known. Asked for every title laid out: a remembered copy is given inline.
     std::shared_ptr<const QXTextAttributes> inheritedBranchTextAttributes(int32_t master,
-                                                                          const std::function<QXTextAttributes()>& read);
+                                                                          const std::function<QXTextAttributes()>& read) {
+        if (master >= 0 && master < QXStyleType_Last && inheritedAnswersCurrent() && m_inheritedBranchText[master])
+            return m_inheritedBranchText[master];
+        return findInheritedBranchTextAttributes(master, read);
+    }
     // The master index of the style lookupStyleForNode answers for the node when that style would be a detached
     // one reading what inheritedAttribute answers (a branch for which neither this sheet nor those it reads through
     // keep a style, and none is held); none otherwise. Makes no style.
@@ -196,6 +205,17 @@ private:
     const std::shared_ptr<QXStyleNode>* findKeptStyle(const std::string& identifier) const;
     // othersKeepNoStyleFor with the identifier's filter bits.
     bool othersKeepNoStyleFor(const std::string& identifier, RefFilterBits bits);
+    // Whether this sheet or one othersKeepNoStyleFor looks in may keep a style for an identifier of the bits: the
+    // filters alone rule out most identifiers, without a call.
+    bool readSheetsMayKeepStyle(RefFilterBits bits) {
+        if (mayKeepStyle(bits))
+            return true;
+        const ReadThrough& sheets = readThrough();
+        if (sheets.master && sheets.master->mayKeepStyle(bits))
+            return true;
+        return sheets.shared && (sheets.sharedMissing || sheets.sharedSheet->mayKeepStyle(bits) ||
+                                 (sheets.sharedMaster && sheets.sharedMaster->mayKeepStyle(bits)));
+    }
     static RefFilterBits refFilterBits(std::string_view identifier) {
         // The last eight bytes, read as one word for the usual identifiers (bracketed UUIDs).
         uint64_t tail = 0;
@@ -268,10 +288,16 @@ private:
     ReadThrough m_readThrough;
     const ReadThrough& readThrough() { return m_readThrough.epoch == s_sheetsEpoch ? m_readThrough : findReadThrough(); }
     const ReadThrough& findReadThrough();
+    bool inheritedAnswersCurrent() const {
+        return m_inheritedValuesEpoch == QXStyleNode::valuesEpoch() && m_inheritedSheetsEpoch == s_sheetsEpoch;
+    }
     void checkInheritedAnswers() {
-        if (m_inheritedValuesEpoch != QXStyleNode::valuesEpoch() || m_inheritedSheetsEpoch != s_sheetsEpoch)
+        if (!inheritedAnswersCurrent())
             forgetInheritedAnswers();
     }
+    bool findInheritedShowsAnyInfo(int32_t master);
+    std::shared_ptr<const QXTextAttributes>
+    findInheritedBranchTextAttributes(int32_t master, const std::function<QXTextAttributes()>& read);
     void forgetInheritedAnswers();
     std::vector<platform::TextMap<const QXStyleValue*>> m_inheritedAnswers;
     // The answers last given, in slots chosen by where the asked key lies and by its master index rather than by
