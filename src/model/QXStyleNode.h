@@ -774,6 +774,19 @@ private:
         };
         uint64_t epoch = UINT64_MAX;
         std::array<Slot, size_t(1) << QXStyleKey::SlotBits> slots;
+        // inheritedBranchTextAttributes's answer once known: every title of the level asks it.
+        bool branchTextKnown = false;
+        std::shared_ptr<const QXTextAttributes> branchText;
+        // Forgets every answer given at another epoch.
+        void keepCurrent() {
+            if (epoch == s_answersEpoch)
+                return;
+            for (auto& remembered : slots)
+                remembered.size = 0;
+            branchTextKnown = false;
+            branchText.reset();
+            epoch = s_answersEpoch;
+        }
         static size_t slotFor(std::string_view key) {
             const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(key.data())) ^ (uint64_t(key.size()) << 48);
             return size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - QXStyleKey::SlotBits));
