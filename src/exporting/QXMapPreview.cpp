@@ -215,8 +215,9 @@ public:
                 return false;
             for (const Call& call : asked.calls) {
                 const QXTextAttributes& attributes = m_attributes[call.attributes];
-                if (!sameLayout(QXTextMeasurer::shared().layout(call.text, attributes, call.width),
-                                glanced(call.text, attributes, metricsOf(attributes), call.width)))
+                const std::string text = m_keptTexts.substr(call.start, call.length);
+                if (!sameLayout(QXTextMeasurer::shared().layout(text, attributes, call.width),
+                                glanced(text, attributes, metricsOf(attributes), call.width)))
                     return false;
             }
         }
@@ -242,8 +243,10 @@ public:
         if (!m_recent.metrics || m_recent.face != face || m_recent.fontSize != fontSize || m_recent.size != size)
             m_recent = {face, fontSize, size, &metricsOf(attributes), &m_asked[size]};
         Asked& asked = *m_recent.asked;
-        if (++asked.count <= KeptPerSize)
-            asked.calls.push_back({text, indexOf(attributes), width});
+        if (++asked.count <= KeptPerSize) {
+            asked.calls.push_back({m_keptTexts.size(), text.size(), indexOf(attributes), width});
+            m_keptTexts += text;
+        }
         return glanced(text, attributes, *m_recent.metrics, width);
     }
 
@@ -373,8 +376,8 @@ private:
     }
 
     struct Call {
-        std::string text;
-        size_t attributes = 0; // in m_attributes
+        size_t start = 0, length = 0; // of the text in m_keptTexts
+        size_t attributes = 0;        // in m_attributes
         double width = 0;
     };
     struct Asked {
@@ -523,6 +526,8 @@ private:
     };
     mutable Recent m_recent;
     mutable std::vector<QXTextAttributes> m_attributes;
+    // The texts kept to check, one after another: one buffer rather than a copy of each.
+    mutable std::string m_keptTexts;
 };
 
 } // namespace
