@@ -215,8 +215,9 @@ public:
                 return false;
             for (const Call& call : asked.calls) {
                 const QXTextAttributes& attributes = m_attributes[call.attributes];
-                if (!sameLayout(QXTextMeasurer::shared().layout(call.text, attributes, call.width),
-                                glanced(call.text, attributes, metricsOf(attributes), call.width)))
+                const std::string text(call.text);
+                if (!sameLayout(QXTextMeasurer::shared().layout(text, attributes, call.width),
+                                glanced(text, attributes, metricsOf(attributes), call.width)))
                     return false;
             }
         }
@@ -243,7 +244,7 @@ public:
             m_recent = {face, fontSize, size, &metricsOf(attributes), &m_asked[size]};
         Asked& asked = *m_recent.asked;
         if (++asked.count <= KeptPerSize)
-            asked.calls.push_back({text, indexOf(attributes), width});
+            asked.calls.push_back({kept(text), indexOf(attributes), width});
         return glanced(text, attributes, *m_recent.metrics, width);
     }
 
@@ -373,7 +374,7 @@ private:
     }
 
     struct Call {
-        std::string text;
+        std::string_view text; // in m_keptTexts
         size_t attributes = 0; // in m_attributes
         double width = 0;
     };
@@ -382,6 +383,18 @@ private:
         std::vector<Call> calls;
     };
     static constexpr size_t KeptPerSize = 20000;
+    static constexpr size_t KeptTextsBlock = 64 * 1024;
+
+    // A copy of the text among the kept texts: blocks filled one after another and never moved, rather than a
+    // copy of each text on its own.
+    std::string_view kept(const std::string& text) const {
+        if (m_keptTexts.empty() || m_keptTexts.back().capacity() - m_keptTexts.back().size() < text.size())
+            m_keptTexts.emplace_back().reserve(std::max(KeptTextsBlock, text.size()));
+        std::string& block = m_keptTexts.back();
+        const size_t start = block.size();
+        block += text;
+        return std::string_view(block).substr(start, text.size());
+    }
 
     // Adds the advances of the characters from `i` to `stop`, and the kerning of each printable pair, to `natural`;
     // stops before a printable character whose pair is not measured yet and returns its place (`stop` when none).
@@ -523,6 +536,8 @@ private:
     };
     mutable Recent m_recent;
     mutable std::vector<QXTextAttributes> m_attributes;
+    // The texts kept to check (a string's buffer stays where it is when the string is moved).
+    mutable std::vector<std::string> m_keptTexts;
 };
 
 } // namespace

@@ -111,12 +111,31 @@ QXTextAttributes QXStyleNode::branchTextAttributes() const {
 }
 
 std::shared_ptr<const QXTextAttributes> QXStyleNode::inheritedBranchTextAttributes() const {
+    if (m_answers && m_answers->epoch == s_answersEpoch && m_answers->branchTextKnown)
+        return m_answers->branchText;
     if (const QXStyleNode* attached = attachedCounterpart())
         return attached->inheritedBranchTextAttributes();
-    if (QXStyleSheetNode* sheet = styleSheet(); sheet && readsInherited(*sheet))
-        return sheet->inheritedBranchTextAttributes(
-            m_master, [this] { return textAttributesValueForAttributeDefaults("branch.text", std::nullopt); });
-    return nullptr;
+    const auto read = [this]() -> std::shared_ptr<const QXTextAttributes> {
+        if (QXStyleSheetNode* sheet = styleSheet(); sheet && readsInherited(*sheet))
+            return sheet->inheritedBranchTextAttributes(
+                m_master, [this] { return textAttributesValueForAttributeDefaults("branch.text", std::nullopt); });
+        return nullptr;
+    };
+    if (!m_answers)
+        return read();
+    // Remembered as rememberAttributeValue remembers a value: a detached style whose sheet is gone remembers
+    // nothing.
+    if (m_detached && m_detached->sheet.expired()) {
+        m_answers->epoch = UINT64_MAX;
+        return read();
+    }
+    m_answers->keepCurrent();
+    auto inherited = read();
+    // Reading may have made masters or the shared sheet: what was read holds from there on.
+    m_answers->keepCurrent();
+    m_answers->branchTextKnown = true;
+    m_answers->branchText = inherited;
+    return inherited;
 }
 
 void QXStyleNode::setBranchTextAttributes(const QXTextAttributes& value) {

@@ -91,10 +91,18 @@ void QXStyleNode::setDocumentPageColor(const platform::Color& color) {
 
 QX_STYLE_STRING_KEY(documentPageTile, setDocumentPageTile, "document.bgtile")
 QX_STYLE_STRING_KEY(documentBaseStyle, setDocumentBaseStyle, "document.style")
-QX_STYLE_BOOL_KEY(documentWordWrap, setDocumentWordWrap, "document.word.wrap", true)
+
+void QXStyleNode::setDocumentWordWrap(bool value) {
+    setBoolValueForAttributeDefaults(value, DocumentWordWrapKey, DocumentWordWrapDefault);
+}
+
 QX_STYLE_FLOAT_KEY(documentGapVertical, setDocumentGapVertical, "document.gap.vertical", 24)
 QX_STYLE_FLOAT_KEY(documentGapHorizontal, setDocumentGapHorizontal, "document.gap.horizontal", 24)
-QX_STYLE_FLOAT_KEY(documentBranchMinLength, setDocumentBranchMinLength, "document.branch.minlength", 40)
+
+void QXStyleNode::setDocumentBranchMinLength(float value) {
+    setFloatValueForAttributeDefaults(value, DocumentBranchMinLengthKey, DocumentBranchMinLengthDefault);
+}
+
 QX_STYLE_BOOL_KEY(documentShowsBranchConnections, setDocumentShowsBranchConnections, "document.connections.show", true)
 QX_STYLE_CODE_KEY(int32_t, documentLayout, setDocumentLayout, "document.layout", 0)
 QX_STYLE_INTEGER_KEY(documentLayoutOrientation, setDocumentLayoutOrientation, "document.layout.orientation", 0)

@@ -386,17 +386,10 @@ const QXStyleValue* QXStyleNode::rememberAttributeValue(std::string_view key, si
     }
     if (key.empty() || key.size() > answers.slots[slot].key.size())
         return lookUpAttributeValue(key);
-    const auto keepCurrent = [&answers] {
-        if (answers.epoch == s_answersEpoch)
-            return;
-        for (auto& remembered : answers.slots)
-            remembered.size = 0;
-        answers.epoch = s_answersEpoch;
-    };
-    keepCurrent();
+    answers.keepCurrent();
     const QXStyleValue* value = lookUpAttributeValue(key);
     // Finding the value may have made masters or the shared sheet: what was found holds from there on.
-    keepCurrent();
+    answers.keepCurrent();
     auto& remembered = answers.slots[slot];
     remembered.literal = literal;
     std::copy(key.begin(), key.end(), remembered.key.begin());

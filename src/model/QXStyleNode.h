@@ -238,13 +238,14 @@ public:
     void setDocumentPageTile(const std::optional<std::string>& tile);
     std::optional<std::string> documentBaseStyle() const;
     void setDocumentBaseStyle(const std::optional<std::string>& name);
-    bool documentWordWrap() const;
+    // Read by every title laid out: answered where they are asked (defined below).
+    [[gnu::always_inline]] bool documentWordWrap() const;
     void setDocumentWordWrap(bool value);
     float documentGapVertical() const;
     void setDocumentGapVertical(float value);
     float documentGapHorizontal() const;
     void setDocumentGapHorizontal(float value);
-    float documentBranchMinLength() const;
+    [[gnu::always_inline]] float documentBranchMinLength() const;
     void setDocumentBranchMinLength(float value);
     bool documentShowsBranchConnections() const;
     void setDocumentShowsBranchConnections(bool value);
@@ -774,6 +775,19 @@ private:
         };
         uint64_t epoch = UINT64_MAX;
         std::array<Slot, size_t(1) << QXStyleKey::SlotBits> slots;
+        // inheritedBranchTextAttributes's answer once known: every title of the level asks it.
+        bool branchTextKnown = false;
+        std::shared_ptr<const QXTextAttributes> branchText;
+        // Forgets every answer given at another epoch.
+        void keepCurrent() {
+            if (epoch == s_answersEpoch)
+                return;
+            for (auto& remembered : slots)
+                remembered.size = 0;
+            branchTextKnown = false;
+            branchText.reset();
+            epoch = s_answersEpoch;
+        }
         static size_t slotFor(std::string_view key) {
             const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(key.data())) ^ (uint64_t(key.size()) << 48);
             return size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - QXStyleKey::SlotBits));
@@ -815,6 +829,11 @@ private:
     // attributeValue where no remembered answer answers; remembers the answer in the slot when the style
     // remembers answers.
     const QXStyleValue* rememberAttributeValue(std::string_view key, size_t slot, const char* literal) const;
+    // The keys and defaults of the getters defined below.
+    static constexpr char DocumentWordWrapKey[] = "document.word.wrap";
+    static constexpr bool DocumentWordWrapDefault = true;
+    static constexpr char DocumentBranchMinLengthKey[] = "document.branch.minlength";
+    static constexpr float DocumentBranchMinLengthDefault = 40;
     // Counts every change that may alter what a style answers: values, sheets, the custom styles a sheet keeps and
     // the levels of branches.
     inline static uint64_t s_answersEpoch = 0;
@@ -837,5 +856,13 @@ inline int64_t QXStyleNode::integerValueForAttributeDefaults(QXStyleKey key, int
 
 inline float QXStyleNode::floatValueForAttributeDefaults(QXStyleKey key, float value) const {
     return floatAttribute(key).value_or(value);
+}
+
+inline bool QXStyleNode::documentWordWrap() const {
+    return boolValueForAttributeDefaults(QXStyleKey(DocumentWordWrapKey), DocumentWordWrapDefault);
+}
+
+inline float QXStyleNode::documentBranchMinLength() const {
+    return floatValueForAttributeDefaults(QXStyleKey(DocumentBranchMinLengthKey), DocumentBranchMinLengthDefault);
 }
 

@@ -545,9 +545,17 @@ TEST_F(QXStyleSheetNodeTest, RememberedAnswersFollowEveryChange) {
     subMaster->setValueForAttribute(std::string("sub a"), "test.a");
     mainMaster->setValueForAttribute(int64_t(2), "branch.frame.type");
     mainMaster->setValueForAttribute(std::string("main a"), "test.a");
+    subMaster->setValueForAttribute(11.0f, "branch.text.font.size");
+    mainMaster->setValueForAttribute(12.0f, "branch.text.font.size");
     const auto style = outline->lookupStyleForNode(sub.get());
     ASSERT_TRUE(style->isDetached());
     style->setRemembersAnswers(true);
+    // The title's text size, read as a title reads it: the level's copy while the style has no values of its own.
+    const auto textSize = [&style] {
+        const auto inherited = style->inheritedBranchTextAttributes();
+        const QXTextAttributes attributes = inherited ? *inherited : style->branchTextAttributes();
+        return attributes.font ? attributes.font->pointSize() : 0.0;
+    };
     char buffer[16] = {};
     const auto ask = [&buffer, &style](const std::string& key) {
         std::copy(key.begin(), key.end(), buffer);
@@ -559,48 +567,66 @@ TEST_F(QXStyleSheetNodeTest, RememberedAnswersFollowEveryChange) {
         std::function<void()> change;
         int32_t frameType;
         std::string a, b;
+        double textSize;
     };
     const Case cases[] = {
-        {"nothing", [] {}, 4, "sub a", "none"},
-        {"a value of the level's master", [&] { subMaster->setValueForAttribute(std::string("sub b"), "test.b"); },
-         4, "sub a", "sub b"},
+        {"nothing", [] {}, 4, "sub a", "none", 11},
+        {"a value of the level's master",
+         [&] {
+             subMaster->setValueForAttribute(std::string("sub b"), "test.b");
+             subMaster->setValueForAttribute(13.0f, "branch.text.font.size");
+         },
+         4, "sub a", "sub b", 13},
         {"a value of the document sheet's master for the level",
          [&] {
              documentSheet->styleForMaster(QXStyleType_SubBranch)->setValueForAttribute(int64_t(6), "test.b");
              subMaster->setValueForAttribute(std::nullopt, "test.b");
          },
-         4, "sub a", "6"},
-        {"another master index", [&] { style->setMaster(QXStyleType_MainBranch); }, 2, "main a", "none"},
+         4, "sub a", "6", 13},
+        {"another master index", [&] { style->setMaster(QXStyleType_MainBranch); }, 2, "main a", "none", 12},
         {"values of its own",
          [&] {
              style->setValueForAttribute(int64_t(7), "branch.frame.type");
              style->setValueForAttribute(std::string("own b"), "test.b");
          },
-         7, "main a", "own b"},
-        {"a value of the master it reads", [&] { mainMaster->setValueForAttribute(std::string("main a2"), "test.a"); },
-         7, "main a2", "own b"},
+         7, "main a", "own b", 12},
+        {"a value of the master it reads",
+         [&] {
+             mainMaster->setValueForAttribute(std::string("main a2"), "test.a");
+             mainMaster->setValueForAttribute(15.0f, "branch.text.font.size");
+         },
+         7, "main a2", "own b", 15},
         {"masters replaced",
          [&] {
              std::vector<std::shared_ptr<QXStyleNode>> masters;
              for (const auto& master : outline->masters())
                  masters.push_back(std::make_shared<QXStyleNode>(*master));
              masters[QXStyleType_MainBranch]->setValueForAttribute(std::string("replaced"), "test.a");
+             masters[QXStyleType_MainBranch]->setValueForAttribute(16.0f, "branch.text.font.size");
              outline->setMasters(masters);
          },
-         7, "replaced", "own b"},
+         7, "replaced", "own b", 16},
         {"a value of its own written as text",
-         [&] { style->setValueForAttribute(std::string("9"), "branch.frame.type"); }, 9, "replaced", "own b"},
+         [&] {
+             style->setValueForAttribute(std::string("9"), "branch.frame.type");
+             style->setValueForAttribute(std::string("17"), "branch.text.font.size");
+         },
+         9, "replaced", "own b", 17},
     };
     for (const auto& c : cases) {
         c.change();
         endEvent();
+        // Asked first, before another read brings the style's answers up to date.
+        EXPECT_EQ(textSize(), c.textSize) << c.what;
         EXPECT_EQ(style->branchFrameType(), c.frameType) << c.what;
         EXPECT_EQ(ask("test.a"), c.a) << c.what;
         EXPECT_EQ(ask("test.b"), c.b) << c.what;
         EXPECT_EQ(style->branchFrameType(), c.frameType) << c.what << ", asked again";
+        EXPECT_EQ(textSize(), c.textSize) << c.what << ", asked again";
     }
     for (size_t i = std::size(cases); i-- > 5;) {
         undo->undo();
+        EXPECT_EQ(textSize(), cases[i - 1].textSize) << "undoing " << cases[i].what;
         EXPECT_EQ(style->branchFrameType(), cases[i - 1].frameType) << "undoing " << cases[i].what;
         EXPECT_EQ(ask("test.a"), cases[i - 1].a) << "undoing " << cases[i].what;
         EXPECT_EQ(ask("test.b"), cases[i - 1].b) << "undoing " << cases[i].what;
