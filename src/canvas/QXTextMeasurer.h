@@ -77,7 +77,6 @@ public:
             line.usedWidth = m_one.usedWidth;
             return line;
         }
-        Line front() const { return (*this)[0]; }
         Line back() const { return (*this)[m_size - 1]; }
 
     private:
